@@ -25,6 +25,7 @@ Commands:
       --to            a local folder for the backups
       --to-smb        a network share, as \\server\share\dir, //server/share/dir or
                       smb://server[:port]/share/dir, with --user and --password
+                      (or smb://user:password@server/share/dir)
       --type          the kind of backup set (default incremental; sync keeps one
                       mirror copy of the sources)
       --full-every N  an incremental or differential job makes a full copy after

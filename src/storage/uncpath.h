@@ -28,6 +28,17 @@ struct UncPath {
 // True when `text` (after trimming) starts like a network path.
 bool LooksLikeUncPath(const QString &text);
 
+// The credentials written into an smb:// address, as in
+// smb://[domain;]user[:password]@server/share/dir: `address` becomes the
+// address without them, `user` the user name ("domain\user" with a domain)
+// and `password` the password, both percent-decoded (a "/" in them must be
+// written %2F). False, with the three left alone, when the address holds
+// none. They are the share's user name and password, never a part of the
+// path: the path is what is shown and logged.
+bool SplitUncCredentials(const QString &text, QString &address, QString &user, QString &password);
+// `text` without the credentials an smb:// address may hold.
+QString UncPathWithoutCredentials(const QString &text);
+
 // Parses any of the three forms. Empty names between separators are
 // dropped; "." and ".." are refused, as are an empty server or share.
 // Returns false with a short reason in `error`.

@@ -62,6 +62,39 @@ TEST_F(CliTest, CreatedJobIsStoredAsTheWizardWouldStoreIt)
     EXPECT_GE(sch.LastModificationDateTime, before - 1.0 / 86400);
 }
 
+TEST_F(CliTest, CredentialsInTheShareAddressAreTheUserNameAndPassword)
+{
+    Dir(QStringLiteral("src"));
+    const auto create = [this](const QString &name, const QStringList &extra, const QStringList &env = {}) {
+        return Cli(QStringList{QStringLiteral("create"), name, QStringLiteral("--source"), QStringLiteral("src"),
+                               QStringLiteral("--to-smb")} + extra, env);
+    };
+    CliResult r = create(QStringLiteral("Share"), {QStringLiteral("smb://alice:p%40ss@server:4450/share/dir")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("p@ss"))) << r;
+    // Without a password in the address, it comes from the environment as
+    // for --user.
+    r = create(QStringLiteral("NoPassword"), {QStringLiteral("smb://bob@server/share")},
+               {QStringLiteral("QV_SMB_PASSWORD=from-env")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    // Both ways at once is a mistake, not a choice the program makes.
+    r = create(QStringLiteral("Both"), {QStringLiteral("smb://alice:pw@server/share"), QStringLiteral("--user"),
+                                        QStringLiteral("bob")});
+    EXPECT_EQ(r.exitCode, 64) << r;
+    EXPECT_TRUE(r.err.contains(QStringLiteral("not both"))) << r;
+
+    auto jobs = LoadJobs();
+    const TNetworkSettings &share = jobs->Find(QStringLiteral("Share"))->DestinationSettings.Network;
+    EXPECT_EQ(share.UNCPath, QStringLiteral("smb://server:4450/share/dir"));
+    EXPECT_EQ(share.Username, QStringLiteral("alice"));
+    EXPECT_EQ(share.Password, QStringLiteral("p@ss"));
+    const TNetworkSettings &noPassword = jobs->Find(QStringLiteral("NoPassword"))->DestinationSettings.Network;
+    EXPECT_EQ(noPassword.UNCPath, QStringLiteral("smb://server/share"));
+    EXPECT_EQ(noPassword.Username, QStringLiteral("bob"));
+    EXPECT_EQ(noPassword.Password, QStringLiteral("from-env"));
+    EXPECT_EQ(jobs->Find(QStringLiteral("Both")), nullptr);
+}
+
 TEST_F(CliTest, NetworkShareJobTakesItsPasswordFromTheEnvironment)
 {
     Dir(QStringLiteral("src"));

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -80,6 +81,42 @@ TEST_F(SmbOps, ConnectWithWrongPasswordFailsWithTheErrorText)
     EXPECT_EQ(job->LastJobResult.ErrorsCount, 1);
     EXPECT_EQ(job->Storage(), nullptr);
     EXPECT_FALSE(log().join('\n').contains(Server().password())) << "passwords never reach the log";
+}
+
+TEST_F(SmbOps, CredentialsInTheAddressConnectAndNeverReachTheLog)
+{
+    // smb://user:password@host:port/share, as a user may write it.
+    const QString plain = Server().uncPath(); // smb://127.0.0.1:<port>/backup
+    const QString withCredentials =
+        "smb://" + Server().user() + ":" + QUrl::toPercentEncoding(Server().password()) + "@" + plain.mid(6);
+    job->DestinationSettings.Network.Username.clear();
+    job->DestinationSettings.Network.Password.clear();
+
+    // Good credentials connect; a wrong password in the address is refused
+    // like one in the password field; a missing folder is named without them.
+    struct Case {
+        QString address;
+        QString result;
+    };
+    const QString badPassword = "smb://" + Server().user() + ":Wrong-pw-9@" + plain.mid(6);
+    const Case cases[] = {
+        {withCredentials, plain + "/" + jobName},
+        {badPassword, "ERROR: Invalid password: " + QString::fromLocal8Bit(strerror(EACCES))},
+        {withCredentials + "/not/there", "ERROR: The directory does not exist: " + plain + "/not/there"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.result.toStdString());
+        job->ClearRunLog();
+        job->DestinationSettings.Network.UNCPath = c.address;
+        job->ConnectToStorage(folder);
+        EXPECT_EQ(folder, c.result);
+        const QString all = log().join('\n');
+        EXPECT_TRUE(log().value(0).startsWith("Connecting to the network. Directory: " + plain)) << all.toStdString();
+        EXPECT_FALSE(all.contains(Server().password()));
+        EXPECT_FALSE(all.contains("Wrong-pw-9"));
+        EXPECT_FALSE(all.contains(Server().user() + ":"));
+        job->DisconnectFromStorage();
+    }
 }
 
 TEST_F(SmbOps, ConnectToAnUnknownShareOrMissingFolder)
@@ -225,6 +262,45 @@ TEST_F(SmbOps, NamesWithSpecialCharactersReachTheShareUnchanged)
               orSuccess)
         << log().join('\n').toStdString();
     EXPECT_EQ(ReadFile(shareJobDir() + "/ä ö/" + name), "special");
+}
+
+TEST_F(SmbOps, NamesTheShareCannotHoldAreRefusedWithoutRetries)
+{
+    Connect();
+    WriteFile(src() + "/a.txt", "x");
+    // Characters a share does not allow in a name.
+    for (const QString &name : {QStringLiteral("what?.txt"), QStringLiteral("a:b.txt"), QStringLiteral("a|b")}) {
+        SCOPED_TRACE(name.toStdString());
+        for (const TFileOperationType op : {atCopyFromLocalToRemoteFile, atCreateRemoteFolder}) {
+            job->ClearRunLog();
+            const QString local = op == atCreateRemoteFolder ? QString() : src() + "/a.txt";
+            EXPECT_EQ(job->FileOperation(op, local, folder + "/" + name, 5, true), orERROR_LocalAccess);
+            const QStringList l = log();
+            EXPECT_EQ(CountStartingWith(l, "Retry after"), 0) << l.join('\n').toStdString();
+            EXPECT_EQ(l.last(), "ERROR: " + SystemErrorMessage(EINVAL));
+            EXPECT_EQ(job->LastJobResult.ErrorsCount, 1);
+        }
+    }
+    EXPECT_TRUE(Entries(shareJobDir()).isEmpty()) << "no piece of a transfer stays behind";
+}
+
+TEST_F(SmbOps, DownloadTellsAMissingFileFromOneThatCannotBeRead)
+{
+    Connect();
+    EXPECT_EQ(job->FileOperation(atCopyFromRemoteToLocalFile, src() + "/n.txt", folder + "/n.txt", 0, false),
+              orERROR_RemoteAccess);
+    EXPECT_TRUE(job->LastFileOperationOutcome().entryMissing);
+    QDir().mkpath(shareJobDir() + "/d.txt/inside");
+    EXPECT_EQ(job->FileOperation(atCopyFromRemoteToLocalFile, src() + "/d.txt", folder + "/d.txt", 0, false),
+              orERROR_RemoteAccess);
+    EXPECT_FALSE(job->LastFileOperationOutcome().entryMissing);
+    // A share that went away is no missing file either.
+    Server().stop();
+    EXPECT_EQ(job->FileOperation(atCopyFromRemoteToLocalFile, src() + "/n.txt", folder + "/n.txt", 0, false),
+              orERROR_RemoteAccess);
+    EXPECT_FALSE(job->LastFileOperationOutcome().entryMissing);
+    QString error;
+    ASSERT_TRUE(Server().start(&error)) << error.toStdString();
 }
 
 TEST_F(SmbOps, ServerStoppedDuringATransferIsRetriedThenGivesUp)

@@ -45,6 +45,45 @@ INSTANTIATE_TEST_SUITE_P(
         UncCase{"smb://user:pw@server/share", false, "", ""},
         UncCase{"//server/share/../other", false, "", ""}, UncCase{"\\", false, "", ""}));
 
+struct CredentialsCase {
+    const char *text;
+    bool found;
+    const char *address;
+    const char *user;
+    const char *password;
+};
+
+class UncCredentials : public ::testing::TestWithParam<CredentialsCase> {};
+
+TEST_P(UncCredentials, AreSplitFromTheAddress)
+{
+    const CredentialsCase c = GetParam();
+    QString address = "unchanged", user = "unchanged", password = "unchanged";
+    ASSERT_EQ(SplitUncCredentials(QString::fromUtf8(c.text), address, user, password), c.found) << c.text;
+    EXPECT_EQ(address, QString::fromUtf8(c.address));
+    EXPECT_EQ(user, QString::fromUtf8(c.user));
+    EXPECT_EQ(password, QString::fromUtf8(c.password));
+    if (c.found) {
+        EXPECT_EQ(UncPathWithoutCredentials(QString::fromUtf8(c.text)), address);
+        UncPath p;
+        EXPECT_TRUE(ParseUncPath(address, p)) << "what is left is a plain address";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, UncCredentials,
+    ::testing::Values(
+        CredentialsCase{"smb://alice:s3cret@server/share/dir", true, "smb://server/share/dir", "alice", "s3cret"},
+        CredentialsCase{" SMB://alice@server:4450/share ", true, "SMB://server:4450/share", "alice", ""},
+        CredentialsCase{"smb://WORK;alice:pw@server/share", true, "smb://server/share", "WORK\\alice", "pw"},
+        // A "@" or ":" in the password needs no escape; a "/" is written %2F.
+        CredentialsCase{"smb://alice:p@ss:w%2Frd@server/share", true, "smb://server/share", "alice", "p@ss:w/rd"},
+        CredentialsCase{"smb://al%C3%AFce:%25@server/share/a@b", true, "smb://server/share/a@b", "al\xC3\xAF" "ce", "%"},
+        // No credentials: an "@" in the path is a name.
+        CredentialsCase{"smb://server/share/a@b", false, "unchanged", "unchanged", "unchanged"},
+        CredentialsCase{"//alice@server/share", false, "unchanged", "unchanged", "unchanged"},
+        CredentialsCase{"\\\\server\\share", false, "unchanged", "unchanged", "unchanged"}));
+
 TEST(UncPathsTest, ShareRootAndServerUrl)
 {
     UncPath p;
