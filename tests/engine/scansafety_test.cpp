@@ -6,6 +6,7 @@
 // back sparse.
 #include "engine/files/changedetection.h"
 #include "enginetestutil.h"
+#include "support/permissionchecks.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -243,8 +244,8 @@ TEST_P(UnreadableFolderTest, AFolderWhosePathIsTooLongToOpenKeepsItsPreviousStat
 
 TEST_P(UnreadableFolderTest, AFolderWithoutReadPermissionKeepsItsPreviousState)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root lists a folder whatever its permissions";
+    const PermissionChecks checks;
+    ASSERT_TRUE(checks.Active());
     const QByteArray path = QFile::encodeName(Src() + "/Data/" + deep);
     ExpectPreviousStateKept(
         [&] {
@@ -307,8 +308,8 @@ TEST_P(ScanSafetyTest, AFileThatVanishesBetweenListingAndCopyKeepsItsPreviousEnt
 
 TEST_P(ScanSafetyTest, AFileWithoutReadPermissionKeepsItsPreviousEntryAndItsRemovalIsMirrored)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads a file whatever its permissions";
+    const PermissionChecks checks;
+    ASSERT_TRUE(checks.Active());
     UseType(btSynchronization);
     Write("Data/a.txt", "a");
     Write("Data/sub/locked.txt", "l1");
