@@ -11,7 +11,8 @@ then never answer (to check time-outs). --redirect answers PATH with a 302 to
 TARGET. The others serve the file at PATH in a particular way: --cut announces
 its whole length, sends half of it and closes the connection; --trickle sends
 half of it and then nothing more; --chunked sends it chunked, without a
-length. Every request is logged to standard error as "METHOD PATH".
+length. Every request is logged to standard error as "METHOD PATH", followed
+by a line "User-Agent: ..." with the client's user agent.
 """
 import argparse
 import http.server
@@ -43,6 +44,7 @@ def main():
 
         def do_GET(self):
             sys.stderr.write("GET %s\n" % self.path)
+            sys.stderr.write("User-Agent: %s\n" % self.headers.get("User-Agent", ""))
             sys.stderr.flush()
             if self.path in a.stall:
                 time.sleep(3600)
