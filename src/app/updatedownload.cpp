@@ -15,6 +15,7 @@ InstallerDownloadResult DownloadInstaller(const VersionFile &version, const QStr
     InstallerDownloadResult result;
     const QString target = QDir(folder).filePath(version.InstallerFileName);
     const QString part = target + QStringLiteral(".part");
+    QDir().mkpath(folder); // the temporary folder may have gone since the start
     QFile::remove(target);
     QFile file(part);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
