@@ -48,6 +48,9 @@ export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DOCUMENTS_DIR" "$TMPDIR" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=offscreen
+# No update check: the pictures show the program, not the web site's answer.
+mkdir -p "$XDG_CONFIG_HOME/Quorvane"
+printf '[General]\ncheck_for_updates_at_startup=0\n' > "$XDG_CONFIG_HOME/Quorvane/Quorvane.conf"
 cd "$work"
 
 # Sample sources.

@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 namespace {
-const char *const kWriteError = "Error writing to Registry. Make sure you have the rights.";
+const char *const kWriteError = "Error writing the autostart entry. Make sure you have the rights.";
 
 // Quotes one Exec argument: inside the double quotes a backslash goes before
 // each double quote, backquote, dollar sign and backslash; a percent sign is

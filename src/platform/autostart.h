@@ -18,8 +18,8 @@ bool IsSet();
 } // namespace Autostart
 
 // Writes (on) or removes (off) the autostart file for Autostart::ProgramPath().
-// On failure adds the event "Error writing to Registry. Make sure you have
-// the rights." and returns false. Removing an entry that is not there succeeds.
+// On failure adds the event "Error writing the autostart entry. Make sure you
+// have the rights." and returns false. Removing an entry that is not there succeeds.
 bool SetRunAtLogon(bool on);
 // The same for an explicit program path.
 bool SetRunAtLogon(bool on, const QString &programPath);

@@ -95,8 +95,8 @@ TEST_F(OptionsApplyTest, LogonEntryFailureRestoresTheOptionAndSaysWhy)
     EXPECT_EQ(script.Seen()[0].Caption, QStringLiteral("Error"));
     EXPECT_EQ(script.Seen()[0].Text,
               QStringLiteral("Unable to change the autorun option. Make sure you have the rights to create/remove the "
-                             "keys in the following branch of the Windows Registry:\n\n"
-                             "HKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"));
+                             "following file:\n\n")
+                  + Autostart::EntryPath());
     // The saved file keeps the old value too.
     TOptions loaded;
     ASSERT_TRUE(LoadOptions(loaded, OptionsFilePath()));

@@ -33,7 +33,7 @@ TEST_F(WelcomeTest, ShowsItsTextsTranslatedAndStaysOnTop)
     window.show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" Welcome!"));
     EXPECT_EQ(Child<QLabel>(window, "lbWelcomeText")->text(),
-              QStringLiteral("Welcome to Quorvane, free backup software for Windows.\n"
+              QStringLiteral("Welcome to Quorvane, free backup software for Linux.\n"
                              "Please choose below what you want to do now:"));
     EXPECT_EQ(window.btNewJob()->text(), QStringLiteral("Create new backup job in the wizard"));
     EXPECT_EQ(window.btRestore()->text(), QStringLiteral("Restore your data from the storage"));

@@ -137,7 +137,7 @@ TEST(DefaultOptions, RunAtLogonIsFalseWhenTheEntryCannotBeWritten)
     EXPECT_FALSE(o.General.RunProgramAtLogon);
     const QStringList events = PendingEvents::TakeAll();
     ASSERT_EQ(events.size(), 1);
-    EXPECT_TRUE(events[0].endsWith(QStringLiteral(": Error writing to Registry. Make sure you have the rights.")));
+    EXPECT_TRUE(events[0].endsWith(QStringLiteral(": Error writing the autostart entry. Make sure you have the rights.")));
     QFile::remove(dir);
 }
 

@@ -34,7 +34,7 @@ protected:
     QByteArray m_saved;
 };
 
-const QString kError = QStringLiteral("Error writing to Registry. Make sure you have the rights.");
+const QString kError = QStringLiteral("Error writing the autostart entry. Make sure you have the rights.");
 
 TEST_F(AutostartTest, EntryPathFollowsXdgConfigHome)
 {

@@ -53,8 +53,9 @@ public:
     // not shown and no password is asked (the scheduler already runs; the
     // window comes from the notification area later). Otherwise the program
     // password when it is set, then the window. False when the password
-    // check failed: the program ends.
-    bool ShowAtStart(bool hide);
+    // check failed: the program ends. `beforeShow` runs between the password
+    // and the window (the update check); false from it ends the program.
+    bool ShowAtStart(bool hide, const std::function<bool()> &beforeShow = {});
     // The show routine of the tray icon, its "Open" item and a hand-over
     // from another start: nothing while the window or the password prompt
     // is showing; otherwise the program password (when set), then the

@@ -59,11 +59,13 @@ void TfrmMainQuorvane::firstShown()
     showWelcomeIfNeeded();
 }
 
-bool TfrmMainQuorvane::ShowAtStart(bool hide)
+bool TfrmMainQuorvane::ShowAtStart(bool hide, const std::function<bool()> &beforeShow)
 {
     if (hide)
         return true;
     if (!CheckProgramPassword(nullptr))
+        return false;
+    if (beforeShow && !beforeShow())
         return false;
     show();
     return true;

@@ -2,6 +2,9 @@
 
 #include "app/applicationentry.h"
 #include "base/appstate.h"
+#include "base/version.h"
+#include "gui/tools/newversion.h"
+#include "options/options.h"
 #include "gui/editing/editingwindows.h"
 #include "gui/shell/mainwindow.h"
 
@@ -40,6 +43,11 @@ int Run(QApplication &app, const QStringList &arguments, const StartedHook &star
         return 0;
     }
 
+    // The update check runs while the windows are made and the password is
+    // asked; the start waits for it only before the main window appears.
+    StartupUpdateCheck updateCheck;
+    updateCheck.StartIfWanted(entry.Arguments(), RunningVersionNumber(QV_VERSION_MAJOR, QV_VERSION_MINOR), Options());
+
     TfrmMainQuorvane window(entry.Core());
     window.SetJobWindows(CreateEditingJobWindows());
     window.AttachEntry(entry);
@@ -48,8 +56,9 @@ int Run(QApplication &app, const QStringList &arguments, const StartedHook &star
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
                      [&window](QSessionManager &) { window.EndSession(); });
 
-    // The program password at start: cancelled or wrong ends the program.
-    if (!window.ShowAtStart(entry.Arguments().Hide))
+    // The program password at start: cancelled or wrong ends the program;
+    // so does an update that was started or that the running version needs.
+    if (!window.ShowAtStart(entry.Arguments().Hide, [&updateCheck] { return AskForUpdateAtStart(updateCheck); }))
         return 0;
 
     int exitCode = 0;

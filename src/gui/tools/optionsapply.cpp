@@ -12,8 +12,8 @@ bool ApplyOptionsDialogResult(const TOptions &before, TOptions &options, QWidget
             options.General.RunProgramAtLogon = before.General.RunProgramAtLogon;
             ShowMessageDialog(
                 Translate(QStringLiteral("Unable to change the autorun option. Make sure you have the rights to "
-                                         "create/remove the keys in the following branch of the Windows Registry:")) +
-                    QStringLiteral("\n\nHKEY_CURRENT_USER\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                                         "create/remove the following file:")) +
+                    QStringLiteral("\n\n") + Autostart::EntryPath(),
                 mtError, mbOK, 0, parent);
         }
     }

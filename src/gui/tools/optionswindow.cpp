@@ -1,5 +1,6 @@
 #include "gui/tools/optionswindow.h"
 
+#include "app/updatecheck.h"
 #include "gui/common/messagedialog.h"
 #include "gui/common/modalrun.h"
 #include "gui/tools/optionschecks.h"
@@ -142,6 +143,7 @@ void TfrmOptions::buildGeneralPage()
     m_chRunProgramAtLogon = named(new QCheckBox(page), "chRunProgramAtLogon");
     m_chBlockSleepMode = named(new QCheckBox(page), "chBlockSleepModeifJobIsScheduled");
     m_chProtectConfiguration = named(new QCheckBox(page), "chProtectConfigurationbyPassword");
+    m_chCheckForUpdates = named(new QCheckBox(page), "chCheckForUpdates");
     m_btSetPassword = named(new QPushButton(page), "btSetPassword");
     m_lbPasswordStatus = named(new QLabel(page), "lbPasswordStatus");
     m_lbProcessPriority = new QLabel(page);
@@ -164,6 +166,7 @@ void TfrmOptions::buildGeneralPage()
     auto *pw = passwordRow(page, m_lbPasswordStatus, m_btSetPassword);
     pw->setContentsMargins(24, 0, 0, 0);
     l->addWidget(pw);
+    l->addWidget(m_chCheckForUpdates);
     auto *form = new QFormLayout;
     form->addRow(m_lbProcessPriority, m_cbProcessPriority);
     form->addRow(m_lbPathForTempFiles, folderRow(page, m_edPathForTempFiles, browse));
@@ -366,6 +369,7 @@ bool TfrmOptions::Execute(TOptions &options, Page startPage)
     if (result != QDialog::Accepted)
         return false;
     ControlsToOptions(options);
+    SetCheckForUpdatesAtStartup(m_chCheckForUpdates->isChecked());
     return true;
 }
 

@@ -83,6 +83,7 @@ private:
     // General
     QCheckBox *m_chRunProgramAtLogon;
     QCheckBox *m_chBlockSleepMode;
+    QCheckBox *m_chCheckForUpdates; // kept with the window settings, not in the options
     QCheckBox *m_chProtectConfiguration;
     QPushButton *m_btSetPassword;
     QLabel *m_lbPasswordStatus;

@@ -1,6 +1,7 @@
 // The options window's copy between the options record and its controls.
 #include "gui/tools/optionswindow.h"
 
+#include "app/updatecheck.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -24,6 +25,7 @@ void TfrmOptions::OptionsToControls(const TOptions &options)
     m_chRunProgramAtLogon->setChecked(g.RunProgramAtLogon);
     m_chBlockSleepMode->setChecked(g.BlockSleepModeifJobIsScheduled);
     m_chProtectConfiguration->setChecked(g.ProtectConfigurationbyPassword);
+    m_chCheckForUpdates->setChecked(CheckForUpdatesAtStartup());
     m_programPassword = g.strProtectConfiguration_Password;
     selectIndex(m_cbProcessPriority, g.ProcessPriority);
     m_edPathForTempFiles->setText(g.PathForTempFiles);

@@ -30,6 +30,7 @@ void TfrmOptions::translateTexts()
     m_chProtectConfiguration->setText(
         Translate(QStringLiteral("Protect configuration from unwanted changes with a password")));
     m_btSetPassword->setText(Translate(QStringLiteral("Set Password")));
+    m_chCheckForUpdates->setText(Translate(QStringLiteral("Check for updates at start-up")));
     m_lbProcessPriority->setText(Translate(QStringLiteral("Process priority:")));
     m_cbProcessPriority->setItemText(0, Translate(QStringLiteral("Idle")));
     m_cbProcessPriority->setItemText(1, Translate(QStringLiteral("Normal")));

@@ -12,7 +12,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QVBoxLayout>
+
+namespace {
+// The system the program runs on, as the welcome text names it.
+QString PlatformName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("Windows");
+#elif defined(Q_OS_LINUX)
+    return QStringLiteral("Linux");
+#else
+    return QSysInfo::productType();
+#endif
+}
+} // namespace
 
 TfrmWelcome::TfrmWelcome(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint)
 {
@@ -86,7 +101,8 @@ void TfrmWelcome::showEvent(QShowEvent *event)
 {
     const QString title = QString::fromLatin1(AppState::ApplicationTitle);
     setWindowTitle(TranslatedCaption(QStringLiteral("Welcome!")));
-    m_lbText->setText(FillPercentS(Translate(QStringLiteral("Welcome to %s, free backup software for Windows.")), {title}) +
+    m_lbText->setText(FillPercentS(Translate(QStringLiteral("Welcome to %s, free backup software for %s.")),
+                                   {title, PlatformName()}) +
                       QLatin1Char('\n') + Translate(QStringLiteral("Please choose below what you want to do now:")));
     m_btNewJob->setText(Translate(QStringLiteral("Create new backup job in the wizard")));
     m_btRestore->setText(Translate(QStringLiteral("Restore your data from the storage")));
