@@ -10,6 +10,7 @@
 #include "base/scrambledfile.h"
 #include "base/translation.h"
 #include "jobs/jobtext.h"
+#include "notify/emailreport.h"
 #include "platform/folders.h"
 #include "platform/priority.h"
 
@@ -103,6 +104,9 @@ bool ApplicationCore::Initialise()
     QString priorityError;
     if (!ProcessPriority::Apply(options.General.ProcessPriority, &priorityError))
         AddEvent(Translate(QStringLiteral("Unable to set the process priority:")) + QLatin1Char(' ') + priorityError);
+
+    // The runs' e-mail reports, before any job can run.
+    InstallEmailReportSender();
 
     if (m_jobs.LoadJobsListAndJobs())
         AddEvent(Translate(QStringLiteral("Backup jobs are loaded.")));

@@ -22,6 +22,8 @@ int RunRestoreCommand(const QStringList &args);
 int RunRemoveCommand(const QStringList &args);
 int RunLogCommand(const QStringList &args);
 int RunSchedulerCommand(const QStringList &args);
+int RunOptionsCommand(const QStringList &args);
+int RunTestEmailCommand(const QStringList &args);
 
 // The whole program: the command word and its arguments (without the
 // program's own path).

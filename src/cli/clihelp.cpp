@@ -72,6 +72,22 @@ Commands:
       Runs the scheduler without a window until Ctrl-C (for computers without a
       desktop). Only one scheduler runs per data folder.
 
+  options
+      Every option as a NAME=VALUE line (Email.SMTPPort, Proxy.Host, ...);
+      passwords show as *** when set.
+
+  options set NAME=VALUE [NAME=VALUE ...]
+      Changes options and saves them, with the ranges of the options window
+      (booleans true/false, Email.Security 0 none, 1 SSL, 2 TLS, Proxy.PrType
+      0 HTTP, 1 SOCKS 4, 2 SOCKS 5). Email.Password and Proxy.Password named
+      without "=VALUE" are taken from QV_SMTP_PASSWORD and QV_PROXY_PASSWORD.
+      Folders, the program password and start at log-on are changed in the
+      options window. Refused while the windowed program or "run" is running.
+
+  test-email
+      Sends the test message with the saved e-mail report settings: exit 0
+      when the server took it, 1 with the reason when not.
+
 Passwords can come from the environment instead of the command line, so that
 they do not show in the process list:
   QV_SMB_PASSWORD   the network share's password (create --to-smb)

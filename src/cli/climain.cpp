@@ -26,6 +26,7 @@ int RunCli(const QStringList &args)
         {QStringLiteral("backup"), RunBackupCommand},   {QStringLiteral("points"), RunPointsCommand},
         {QStringLiteral("restore"), RunRestoreCommand}, {QStringLiteral("remove"), RunRemoveCommand},
         {QStringLiteral("log"), RunLogCommand},         {QStringLiteral("run"), RunSchedulerCommand},
+        {QStringLiteral("options"), RunOptionsCommand}, {QStringLiteral("test-email"), RunTestEmailCommand},
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {

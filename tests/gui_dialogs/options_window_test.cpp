@@ -336,19 +336,17 @@ TEST_F(OptionsWindowTest, EnablingFollowsTheCheckBoxes)
     EXPECT_FALSE(Child<QLineEdit>(window, "edSMTPHost")->isEnabled());
 }
 
-TEST_F(OptionsWindowTest, SendTestIsDisabledWithAReasonUntilWired)
+TEST_F(OptionsWindowTest, SendTestGoesWithTheEmailSwitchAndTakesTheWindowsValues)
 {
     options.Email.SendEmailNotificationWhenFinishedBackup = true;
+    options.Email.SMTPHost = QStringLiteral("saved.test");
     window.OptionsToControls(options);
     QPushButton *send = button("btSendTest");
-    EXPECT_FALSE(send->isEnabled());
-    EXPECT_EQ(send->toolTip(), QStringLiteral("The e-mail report is not available in this version yet."));
+    EXPECT_TRUE(send->isEnabled());
+    EXPECT_TRUE(send->toolTip().isEmpty());
 
     TEmailOptions sent;
     TfrmOptions::SetSendTestHandler([&](TfrmOptions &w) { sent = w.EmailFromControls(); });
-    window.OptionsToControls(options);
-    EXPECT_TRUE(send->isEnabled());
-    EXPECT_TRUE(send->toolTip().isEmpty());
     edit("edSMTPHost")->setText(QStringLiteral("smtp.test"));
     send->click();
     EXPECT_EQ(sent.SMTPHost, QStringLiteral("smtp.test"));

@@ -4,6 +4,7 @@
 #include "gui/common/messagedialog.h"
 #include "gui/common/modalrun.h"
 #include "gui/tools/optionschecks.h"
+#include "gui/tools/optionssendtest.h"
 #include "gui/tools/passwordset.h"
 
 #include <QButtonGroup>
@@ -303,6 +304,8 @@ void TfrmOptions::buildReportDeliveryPage()
     connect(m_btSendTest, &QPushButton::clicked, this, [this] {
         if (sendTestHandler())
             sendTestHandler()(*this);
+        else
+            SendTestEmailFromOptions(*this);
     });
 
     auto *l = new QVBoxLayout(page);
@@ -395,12 +398,7 @@ void TfrmOptions::updateEnabling()
              m_edSMTPPort, m_lbSMTPUsername, m_edSMTPUsername, m_lbSMTPPassword, m_lbSMTPPasswordStatus,
              m_btSetSMTPPassword, m_lbSecurity, m_cbSecurity})
         w->setEnabled(email);
-    // Sending a test message comes with the e-mail report; until that is
-    // installed the button says why it is disabled.
-    const bool canSend = static_cast<bool>(sendTestHandler());
-    m_btSendTest->setEnabled(email && canSend);
-    m_btSendTest->setToolTip(
-        canSend ? QString() : Translate(QStringLiteral("The e-mail report is not available in this version yet.")));
+    m_btSendTest->setEnabled(email);
 
     const bool proxy = m_chProxyEnabled->isChecked();
     for (QWidget *w : std::initializer_list<QWidget *>{m_lbProxyType, m_cbProxyType, m_lbProxyHost, m_edProxyHost,

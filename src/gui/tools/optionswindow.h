@@ -43,8 +43,9 @@ public:
     TEmailOptions EmailFromControls() const;
     TProxyOptions ProxyFromControls() const;
 
-    // "Send Test" sends a test message with the window's values. Until a
-    // handler is installed the button stays disabled with a tooltip saying so.
+    // "Send Test" sends a test message with the window's values
+    // (optionssendtest.h). Tests may put a handler of their own in its
+    // place; an empty one restores the test message.
     using SendTestHandler = std::function<void(TfrmOptions &window)>;
     static void SetSendTestHandler(SendTestHandler handler);
 
