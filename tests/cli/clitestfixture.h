@@ -5,6 +5,7 @@
 #include "jobs/jobkinds.h"
 #include "jobs/jobslist.h"
 #include "platform/folders.h"
+#include "support/processstate.h"
 #include "support/stopatopen.h"
 #include "support/testclock.h"
 #include "support/testenv.h"
@@ -72,6 +73,8 @@ struct CliProcess {
 };
 
 class CliTest : public ::testing::Test {
+    ProcessStateGuard m_state;
+
 protected:
     void SetUp() override
     {
@@ -83,7 +86,6 @@ protected:
         m_clock.emplace(m_home + QStringLiteral("/clock"));
     }
 
-    void TearDown() override { Folders::SetDataFolderOverride(QString()); }
 
     // A folder below this test's working folder, created.
     QString Dir(const QString &name)

@@ -12,6 +12,7 @@
 #include "engine/files/filesengine.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
+#include "support/processstate.h"
 #include "support/testdestination.h"
 
 #include <QDateTime>
@@ -121,17 +122,13 @@ public:
             QDir().mkpath(d);
         }
         m_mtimeCounter = 0;
+        ProcessStateGuard::Reset();
         Folders::SetDataFolderOverride(DataDir());
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        Options() = TOptions{};
         Options().Logging.PathForLogFiles = LogRoot();
         Options().General.PathForTempFiles = TempRoot();
         Options().Processing.IfDestinationNotAvailable_Retry_Times = 1;
         Options().Processing.IfDestinationNotAvailable_Wait_Sec = 0;
         Options().Processing.RemovePreviousBackupIfCancelled = false;
-        PendingEvents::TakeAll();
-        SetRunReportSender({});
         m_stamp = QDateTime(QDate(2024, 5, 1), QTime(14, 30, 0));
         Clock::SetOverride([t = m_stamp] { return t; });
         QString error;
@@ -146,10 +143,6 @@ public:
             WaitForRunToEnd(*m_job);
         }
         m_job.reset();
-        Clock::SetOverride({});
-        Folders::SetDataFolderOverride(QString());
-        Options() = TOptions{};
-        SetRunReportSender({});
     }
 
     QString Root() const { return m_dir.path(); }
@@ -289,6 +282,7 @@ public:
     QString File(const QString &relative) const { return Src() + QLatin1Char('/') + relative; }
 
 private:
+    ProcessStateGuard m_state;
     std::string m_destinationKind;
     std::unique_ptr<TestDestination> m_destination;
     QTemporaryDir m_dir;

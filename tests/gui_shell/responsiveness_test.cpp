@@ -18,6 +18,7 @@
 #include "platform/folders.h"
 #include "storage/storagesession.h"
 #include "support/testenv.h"
+#include "support/windowstate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -104,34 +105,24 @@ protected:
         Folders::SetDataFolderOverride(m_dir.filePath(QStringLiteral("data")));
         for (const char *d : {"data", "logs", "temp", "src", "dest"})
             QDir().mkpath(m_dir.filePath(QLatin1String(d)));
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        AppState::CommandLineRun = false;
-        Options() = TOptions();
         Options().Logging.PathForLogFiles = m_dir.filePath(QStringLiteral("logs"));
         Options().General.PathForTempFiles = m_dir.filePath(QStringLiteral("temp"));
-        PendingEvents::TakeAll();
-    }
-    void TearDown() override
-    {
-        RegisterStorageConnector(dtLocalOrExternalDrive, m_localConnector);
-        Folders::SetDataFolderOverride(QString());
-        Options() = TOptions();
     }
     QString Path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
-    // Holds the copy of `file` at `gate`.
+    // Holds the copy of `file` at `gate` (the guard puts the real
+    // connector back).
     void HoldCopyOf(const QString &file, Gate &gate)
     {
-        const StorageConnector real = m_localConnector;
+        const StorageConnector real = FindStorageConnector(dtLocalOrExternalDrive);
         RegisterStorageConnector(dtLocalOrExternalDrive, [real, file, &gate](TJob &job, QString &jobFolderPath) {
             return std::unique_ptr<StorageSession>(
                 std::make_unique<GatedCopySession>(real(job, jobFolderPath), file, gate));
         });
     }
 
+    WindowStateGuard m_state;
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/qvresp-XXXXXX")};
-    const StorageConnector m_localConnector = FindStorageConnector(dtLocalOrExternalDrive);
 };
 } // namespace
 
