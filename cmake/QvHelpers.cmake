@@ -16,13 +16,14 @@ function(qv_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 
-# qv_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [ONE_PROCESS])
+# qv_test(NAME SOURCES ... LIBS ... [LABELS ...] [GUI] [ONE_PROCESS] [NO_REGISTER])
 # One GoogleTest executable; each test case becomes a ctest test. GUI tests
 # get a QApplication on the offscreen platform. ONE_PROCESS registers the
 # whole executable as one ctest test named after it instead: its cases share
-# a server that the process starts once (tests/servers).
+# a server that the process starts once (tests/servers). NO_REGISTER builds
+# the executable only (a destination suite, registered per kind below).
 function(qv_test name)
-  cmake_parse_arguments(A "GUI;ONE_PROCESS" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "GUI;ONE_PROCESS;NO_REGISTER" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   if(A_GUI)
     target_sources(${name} PRIVATE $<TARGET_OBJECTS:qv_guitestmain>)
@@ -33,6 +34,9 @@ function(qv_test name)
   set(labels ${A_LABELS})
   if(NOT labels)
     set(labels unit)
+  endif()
+  if(A_NO_REGISTER)
+    return()
   endif()
   set(environment "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BIN_DIR=${QV_BIN_DIR}")
   if(A_ONE_PROCESS)
@@ -47,4 +51,17 @@ function(qv_test name)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     PROPERTIES LABELS "${labels}" ENVIRONMENT "${environment}"
     DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# qv_destination_test(TARGET KIND)
+# Registers a destination suite (a qv_test(... NO_REGISTER) program built on
+# tests/support/testdestination.h) for one destination kind: the ctest test
+# TARGET_KIND runs the whole program as one process against that kind, so a
+# server the kind needs starts once, and carries the kind as its label
+# (`ctest -L smb`). One call per kind.
+function(qv_destination_test target kind)
+  set(name ${target}_${kind})
+  add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set_tests_properties(${name} PROPERTIES LABELS "${kind}"
+    ENVIRONMENT "QV_SOURCE_DIR=${CMAKE_SOURCE_DIR};QV_BIN_DIR=${QV_BIN_DIR};QV_TEST_DESTINATION=${kind}")
 endfunction()

@@ -8,6 +8,7 @@
 #include "base/events.h"
 #include "jobs/jobkinds.h"
 
+#include "support/processstate.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -17,6 +18,8 @@
 #include <memory>
 
 class CoreTest : public ::testing::Test {
+    ProcessStateGuard m_state;
+
 protected:
     void SetUp() override
     {
@@ -31,11 +34,6 @@ protected:
             QDir().mkpath(dir);
             qputenv(var, QFile::encodeName(dir));
         }
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        AppState::CommandLineRun = false;
-        Options() = TOptions();
-        PendingEvents::TakeAll();
         Clock::SetOverride([this] { return m_now; });
         core = std::make_unique<ApplicationCore>(rec.Services());
     }
@@ -47,10 +45,6 @@ protected:
         for (const auto &job : core->Jobs().Jobs())
             job->JobStatus = jsNone;
         core.reset();
-        Clock::SetOverride({});
-        AppState::ApplicationClosing = false;
-        AppState::CommandLineRun = false;
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
         for (const auto &[var, value] : m_savedEnv)
             qputenv(var, value);
     }

@@ -70,12 +70,7 @@ protected:
         EXPECT_EQ(files, 300);
     }
 
-    static void NextSecond()
-    {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        while (QDateTime::currentSecsSinceEpoch() == now)
-            QThread::msleep(20);
-    }
+    void NextSecond() { m_clock->NextSecond(); }
 
     QString m_src;
     QString m_dest;
@@ -150,8 +145,11 @@ TEST_F(CliJobLock, RestorePointsAndRemoveWaitForARunningBackup)
 
 TEST_F(CliJobLock, BackupAndTheSchedulerOfQuorvaneCliRunMeetOnce)
 {
-    // Due in a moment, every day; caught up if the scheduler comes up late.
-    const QString at = QDateTime::currentDateTime().addSecs(3).toString(QStringLiteral("HH:mm:ss"));
+    // Due in a minute on the programs' clock, every day; caught up when the
+    // scheduler sees it late. The clock moves past it once the run by hand
+    // holds its job and the scheduler is up.
+    const QDateTime start = m_clock->Now().addSecs(60);
+    const QString at = start.toString(QStringLiteral("HH:mm:ss"));
     const QStringList schedule{QStringLiteral("--weekdays"), QStringLiteral("1,2,3,4,5,6,7"), QStringLiteral("--at"), at,
                                QStringLiteral("--catch-up")};
     Create(QStringLiteral("Held"), schedule);
@@ -160,6 +158,8 @@ TEST_F(CliJobLock, BackupAndTheSchedulerOfQuorvaneCliRunMeetOnce)
     // "Held" is run by hand when its start comes: the scheduler must leave it.
     std::unique_ptr<CliProcess> byHand = StoppedBackup(QStringLiteral("Held"));
     std::unique_ptr<CliProcess> scheduler = StartCli({QStringLiteral("run")}, StopsAtWork());
+    EXPECT_TRUE(scheduler->WaitForErr("The scheduler runs")) << scheduler->err.constData();
+    m_clock->AdvanceTo(start.addSecs(1));
     EXPECT_TRUE(scheduler->WaitForErr("The job \"Held\" " + kBusy)) << scheduler->err.constData();
 
     // "Sched" is the scheduler's: a backup by hand is refused meanwhile.

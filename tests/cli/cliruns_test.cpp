@@ -33,12 +33,7 @@ protected:
     static QString Read(const QString &path) { return QString::fromUtf8(TestEnv::ReadFile(path)); }
     // A run log is named after the second its run starts in: runs whose logs
     // the test reads start in seconds of their own.
-    static void NextSecond()
-    {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        while (QDateTime::currentSecsSinceEpoch() == now)
-            QThread::msleep(20);
-    }
+    void NextSecond() { m_clock->NextSecond(); }
 
     QString m_src;
     QString m_dest;
@@ -306,9 +301,11 @@ TEST_F(CliRuns, JobKindsWithoutAnEngineAreRefused)
 
 TEST_F(CliRuns, SchedulerRunsDueJobsUntilInterrupted)
 {
-    // A start a few seconds from now, every day of the week; caught up if
-    // the scheduler comes up only after its 5-second window.
-    const QString at = QDateTime::currentDateTime().addSecs(4).toString(QStringLiteral("HH:mm:ss"));
+    // A start a minute from now on the programs' clock, every day of the
+    // week, caught up when the scheduler sees it late; the clock moves past
+    // it once the scheduler is up.
+    const QDateTime start = m_clock->Now().addSecs(60);
+    const QString at = start.toString(QStringLiteral("HH:mm:ss"));
     Create(QStringLiteral("Soon"), {QStringLiteral("--weekdays"), QStringLiteral("1,2,3,4,5,6,7"),
                                     QStringLiteral("--at"), at, QStringLiteral("--catch-up")});
     QProcess p;
@@ -320,6 +317,11 @@ TEST_F(CliRuns, SchedulerRunsDueJobsUntilInterrupted)
     QByteArray err;
     QElapsedTimer t;
     t.start();
+    while (!err.contains("The scheduler runs") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    m_clock->AdvanceTo(start.addSecs(1));
     while (!err.contains("Backup job \"Soon\" is finished.") && t.elapsed() < 60000 && p.state() == QProcess::Running) {
         p.waitForReadyRead(100);
         err += p.readAllStandardError();

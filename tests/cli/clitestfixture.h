@@ -5,7 +5,9 @@
 #include "jobs/jobkinds.h"
 #include "jobs/jobslist.h"
 #include "platform/folders.h"
+#include "support/processstate.h"
 #include "support/stopatopen.h"
+#include "support/testclock.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 struct CliResult {
     int exitCode = -1;
@@ -70,6 +73,8 @@ struct CliProcess {
 };
 
 class CliTest : public ::testing::Test {
+    ProcessStateGuard m_state;
+
 protected:
     void SetUp() override
     {
@@ -78,9 +83,9 @@ protected:
         for (const char *sub : {"/config", "/docs", "/tmp", "/rt", "/work"})
             QDir().mkpath(m_home + QLatin1String(sub));
         QFile::setPermissions(m_home + QStringLiteral("/rt"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_clock.emplace(m_home + QStringLiteral("/clock"));
     }
 
-    void TearDown() override { Folders::SetDataFolderOverride(QString()); }
 
     // A folder below this test's working folder, created.
     QString Dir(const QString &name)
@@ -101,9 +106,12 @@ protected:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/rt"));
         env.remove(QStringLiteral("QV_SMB_PASSWORD"));
         env.remove(QStringLiteral("QV_ZIP_PASSWORD"));
-        for (const QString &kv : extra) {
+        // Every started program runs on the test's clock (m_clock).
+        for (const QString &kv : m_clock->Environment() + extra) {
             const qsizetype eq = kv.indexOf(QLatin1Char('='));
-            env.insert(kv.left(eq), kv.mid(eq + 1));
+            const QString name = kv.left(eq);
+            const bool joined = name == QLatin1String("LD_PRELOAD") && env.contains(name);
+            env.insert(name, joined ? env.value(name) + QLatin1Char(':') + kv.mid(eq + 1) : kv.mid(eq + 1));
         }
         return env;
     }
@@ -151,4 +159,6 @@ protected:
     QString DataFolder() const { return m_home + QStringLiteral("/config/Quorvane"); }
 
     QString m_home;
+    // The wall clock of the programs this test starts.
+    std::optional<TestClock> m_clock;
 };

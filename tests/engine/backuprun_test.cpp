@@ -391,13 +391,7 @@ TEST_P(BackupRunTest, AFailedConnectionCancelsTheRunAndAlwaysReports)
     SetRunReportSender([&reports](TJob &, const QString &text) { reports.append(text); });
     Options().Email.SendEmailNotificationWhenFinishedBackup = true;
     Options().Email.SendOnlyIfJobIscancelledDueToErrors = false;
-    QString error;
-    if (IsSmb()) {
-        Job().DestinationSettings.Network.Password = "wrong";
-    } else {
-        Job().DestinationSettings.LocalOrExternalDrive.Disk = Root() + "/no-such-drive";
-        error = "The directory does not exist: " + Root() + "/no-such-drive";
-    }
+    const QString error = Dest().ApplyUnreachable(Job().DestinationSettings);
     RunBackup();
     const QStringList log = Log();
     EXPECT_TRUE(log.contains("Backup is cancelled."));
@@ -433,7 +427,7 @@ TEST_P(BackupRunTest, TheReportOfAFinishedRunFollowsTheOptions)
     EXPECT_EQ(Untimed(reports), QStringList{"Backup job \"Job\" is finished. Files copied: 0."});
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, BackupRunTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, BackupRunTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

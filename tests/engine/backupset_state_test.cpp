@@ -340,7 +340,7 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
     Write("Data/ok.txt", "fine");
     Write("Data/zz-after.txt", "after");
     QString refusedFile, refusedFolder;
-    if (IsSmb()) {
+    if (!Dest().IsLocalFolder()) {
         // A share holds "?" and ":" under a three-byte mapping each: names
         // that fit the source become longer than the server's file system
         // allows.
@@ -392,7 +392,7 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, BackupSetStateTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, BackupSetStateTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

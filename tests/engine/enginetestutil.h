@@ -1,7 +1,7 @@
 #pragma once
 // Shared fixture of the files-and-folders engine tests: a private data
-// folder, temp and log roots, a source tree, a destination (a local folder,
-// or a share of a private Samba server for the "smb" builds), runs that are
+// folder, temp and log roots, a source tree, a destination of the kind the
+// test program runs against (support/testdestination.h), runs that are
 // started and waited for, and trees compared byte for byte with their
 // modification times.
 #include "options/options.h"
@@ -12,7 +12,8 @@
 #include "engine/files/filesengine.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
-#include "servers/samba_server.h"
+#include "support/processstate.h"
+#include "support/testdestination.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -34,22 +35,17 @@ inline void PrintTo(const QString &s, std::ostream *os)
 
 namespace EngineTest {
 
-enum class Destination { Local, Smb };
-
-inline void PrintTo(Destination d, std::ostream *os)
+// The scenarios run against the destination kind chosen when the program
+// starts, and their names end in it ("/local", "/smb"):
+//   INSTANTIATE_TEST_SUITE_P(Destination, SomeTest, SelectedDestination(), DestinationName);
+inline auto SelectedDestination()
 {
-    *os << (d == Destination::Local ? "local" : "smb");
+    return ::testing::Values(SelectedTestDestinationKind());
 }
 
-inline std::string DestinationName(const ::testing::TestParamInfo<Destination> &info)
+inline std::string DestinationName(const ::testing::TestParamInfo<std::string> &info)
 {
-    return ::testing::PrintToString(info.param);
-}
-
-// The test program's private Samba server, started on first use.
-inline SambaServer &Samba()
-{
-    return SambaServer::Shared();
+    return info.param;
 }
 
 // A file's content and modification time, or a folder, as a comparable text.
@@ -110,38 +106,34 @@ inline QStringList EventTexts()
 
 class EngineFixture {
 public:
-    explicit EngineFixture(Destination destination) : m_destination(destination) {}
+    explicit EngineFixture(const std::string &destinationKind)
+        : m_destinationKind(destinationKind), m_destination(MakeTestDestination(destinationKind))
+    {
+    }
 
     void SetUpEngine()
     {
         ASSERT_TRUE(m_dir.isValid());
+        ASSERT_TRUE(m_destination) << "no destination kind \"" << m_destinationKind << "\" (known: "
+                                   << ::testing::PrintToString(TestDestinationKinds()) << ")";
         // A fresh start also when a test sets up again inside the same folder.
-        for (const QString &d : {DataDir(), LogRoot(), TempRoot(), Src(), LocalDest()}) {
+        for (const QString &d : {DataDir(), LogRoot(), TempRoot(), Src()}) {
             QDir(d).removeRecursively();
             QDir().mkpath(d);
         }
         m_mtimeCounter = 0;
+        ProcessStateGuard::Reset();
         Folders::SetDataFolderOverride(DataDir());
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        Options() = TOptions{};
         Options().Logging.PathForLogFiles = LogRoot();
         Options().General.PathForTempFiles = TempRoot();
         Options().Processing.IfDestinationNotAvailable_Retry_Times = 1;
         Options().Processing.IfDestinationNotAvailable_Wait_Sec = 0;
         Options().Processing.RemovePreviousBackupIfCancelled = false;
-        PendingEvents::TakeAll();
-        SetRunReportSender({});
         m_stamp = QDateTime(QDate(2024, 5, 1), QTime(14, 30, 0));
         Clock::SetOverride([t = m_stamp] { return t; });
-        if (m_destination == Destination::Smb) {
-            QString error;
-            ASSERT_TRUE(Samba().start(&error)) << "Samba server: " << error.toStdString();
-            // Each test works in a folder of its own on the one share.
-            static int counter = 0;
-            m_smbFolder = QStringLiteral("t%1").arg(++counter);
-            QDir().mkpath(Samba().shareDir() + QLatin1Char('/') + m_smbFolder);
-        }
+        QString error;
+        ASSERT_TRUE(m_destination->SetUp(Root(), &error))
+            << "destination " << m_destinationKind << ": " << error.toStdString();
     }
 
     void TearDownEngine()
@@ -151,10 +143,6 @@ public:
             WaitForRunToEnd(*m_job);
         }
         m_job.reset();
-        Clock::SetOverride({});
-        Folders::SetDataFolderOverride(QString());
-        Options() = TOptions{};
-        SetRunReportSender({});
     }
 
     QString Root() const { return m_dir.path(); }
@@ -162,22 +150,15 @@ public:
     QString LogRoot() const { return Root() + QStringLiteral("/logs"); }
     QString TempRoot() const { return Root() + QStringLiteral("/tmp"); }
     QString Src() const { return Root() + QStringLiteral("/src"); }
+    // A local folder for tests that choose a destination of their own (the
+    // local destination kind's folder too).
     QString LocalDest() const { return Root() + QStringLiteral("/dest"); }
+    TestDestination &Dest() const { return *m_destination; }
     // The folder on local disk that holds the destination's files.
-    QString DestDir() const
-    {
-        return m_destination == Destination::Local ? LocalDest()
-                                                   : Samba().shareDir() + QLatin1Char('/') + m_smbFolder;
-    }
+    QString DestDir() const { return m_destination->FilesFolder(); }
     QString SetDir() const { return DestDir() + QStringLiteral("/Job"); }
     // The set's folder as the storage layer names it (the run log's paths).
-    QString RemoteSetPath() const
-    {
-        return m_destination == Destination::Local
-                   ? LocalDest() + QStringLiteral("/Job")
-                   : Samba().uncPath() + QLatin1Char('/') + m_smbFolder + QStringLiteral("/Job");
-    }
-    bool IsSmb() const { return m_destination == Destination::Smb; }
+    QString RemoteSetPath() const { return m_destination->StoragePath() + QStringLiteral("/Job"); }
     QString RunDir(int index) const { return SetDir() + QLatin1Char('/') + RunFolders().value(index); }
     // A fresh output folder for a restore.
     QString NewOutput()
@@ -191,17 +172,7 @@ public:
     {
         if (!m_job) {
             m_job = std::make_unique<TJob_FilesAndFolders>(QStringLiteral("Job"));
-            auto &d = m_job->DestinationSettings;
-            if (m_destination == Destination::Local) {
-                d.DestinationType = dtLocalOrExternalDrive;
-                d.LocalOrExternalDrive.Disk = LocalDest();
-                d.LocalOrExternalDrive.Subfolder = QStringLiteral("/");
-            } else {
-                d.DestinationType = dtNetwork;
-                d.Network.UNCPath = Samba().uncPath() + QLatin1Char('/') + m_smbFolder;
-                d.Network.Username = Samba().user();
-                d.Network.Password = Samba().password();
-            }
+            m_destination->Apply(m_job->DestinationSettings);
         }
         return *m_job;
     }
@@ -311,9 +282,10 @@ public:
     QString File(const QString &relative) const { return Src() + QLatin1Char('/') + relative; }
 
 private:
-    Destination m_destination;
+    ProcessStateGuard m_state;
+    std::string m_destinationKind;
+    std::unique_ptr<TestDestination> m_destination;
     QTemporaryDir m_dir;
-    QString m_smbFolder;
     std::unique_ptr<TJob_FilesAndFolders> m_job;
     QDateTime m_stamp;
     int m_outputs = 0;
@@ -339,8 +311,8 @@ inline QByteArray ReadBytes(const QString &path)
     return f.readAll();
 }
 
-// A parameterised test over the two destinations.
-class EngineRunTest : public ::testing::TestWithParam<Destination>, public EngineFixture {
+// A scenario run against the selected destination (SelectedDestination()).
+class EngineRunTest : public ::testing::TestWithParam<std::string>, public EngineFixture {
 public:
     EngineRunTest() : EngineFixture(GetParam()) {}
 

@@ -5,7 +5,6 @@
 #include "enginetestutil.h"
 
 #include "base/filenamecodec.h"
-#include "storage/uncpath.h"
 
 #include <filesystem>
 #include <fstream>
@@ -142,7 +141,7 @@ TEST_P(FileNameTest, EveryNameIsBackedUpAndRestoredByteForByteInEveryMode)
         EXPECT_EQ(Errors(), 0) << Log().join('\n').toStdString();
         EXPECT_EQ(Warnings(), 0) << Log().join('\n').toStdString();
         ExpectLogShowsNamesEscaped();
-        if (!m.zip && !IsSmb()) {
+        if (!m.zip && Dest().IsLocalFolder()) {
             // A local destination holds each copy under its own name.
             Tree copied = RawTree(RunDir(0) + QStringLiteral("/Data"));
             EXPECT_EQ(copied, RawTree(Src() + QStringLiteral("/Data")));
@@ -179,7 +178,7 @@ TEST_P(FileNameTest, RemovalsAndMirrorsKeepEveryName)
 
         if (type == btSynchronization) {
             EXPECT_EQ(RawTree(Restore(-1) + QStringLiteral("/Data")), second);
-            if (!IsSmb()) {
+            if (Dest().IsLocalFolder()) {
                 EXPECT_EQ(RawTree(SetDir() + QStringLiteral("/Data")), second);
             }
         } else {
@@ -198,7 +197,7 @@ TEST_P(FileNameTest, ARestoreErrorNamesTheFileItFailedOn)
     ASSERT_EQ(Errors(), 0) << Log().join('\n').toStdString();
     // The copy at the destination is lost (a share stores the name mapped).
     const QString name = FileNameFromBytes("caf\xE9.txt");
-    const QString stored = IsSmb() ? ShareName(name) : name;
+    const QString stored = Dest().StoredName(name);
     ASSERT_TRUE(fs::remove(Native(RunDir(0) + QStringLiteral("/Data/"), FileNameToBytes(stored))));
     Restore(0);
     EXPECT_TRUE(Job().LastJobResult.Cancelled);
@@ -208,7 +207,7 @@ TEST_P(FileNameTest, ARestoreErrorNamesTheFileItFailedOn)
     EXPECT_TRUE(named) << Log().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, FileNameTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, FileNameTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

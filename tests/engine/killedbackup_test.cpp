@@ -26,7 +26,7 @@ namespace {
 enum class Storage { Plain, OneArchive, ZipPerFile };
 
 struct KillCase {
-    Destination destination;
+    std::string destination; // a kind of support/testdestination.h
     Storage storage;
 };
 
@@ -35,7 +35,17 @@ std::string NameOf(const KillCase &c)
     const char *storage = c.storage == Storage::Plain        ? "plain"
                           : c.storage == Storage::OneArchive ? "one_archive"
                                                              : "zip_per_file";
-    return std::string(c.destination == Destination::Local ? "local_" : "smb_") + storage;
+    return c.destination + "_" + storage;
+}
+// Every storage mode on every destination kind.
+std::vector<KillCase> EveryKillCase()
+{
+    std::vector<KillCase> cases;
+    for (const std::string &kind : TestDestinationKinds()) {
+        for (Storage storage : {Storage::Plain, Storage::OneArchive, Storage::ZipPerFile})
+            cases.push_back({kind, storage});
+    }
+    return cases;
 }
 std::string CaseName(const ::testing::TestParamInfo<KillCase> &info)
 {
@@ -128,14 +138,8 @@ protected:
     // once, then a copy of it for each kill.
     void UseSetFolder(const QString &name)
     {
-        TDestinationSettings &d = Job().DestinationSettings;
-        if (m_baseDestination.isEmpty())
-            m_baseDestination = IsSmb() ? d.Network.UNCPath : d.LocalOrExternalDrive.Disk;
         ASSERT_TRUE(QDir().mkpath(DestDir() + QLatin1Char('/') + name));
-        if (IsSmb())
-            d.Network.UNCPath = m_baseDestination + QLatin1Char('/') + name;
-        else
-            d.LocalOrExternalDrive.Disk = m_baseDestination + QLatin1Char('/') + name;
+        Dest().Apply(Job().DestinationSettings, name);
     }
     QString SetFolderOnDisk(const QString &name) const { return DestDir() + QLatin1Char('/') + name; }
 
@@ -443,7 +447,6 @@ protected:
         return problems;
     }
 
-    QString m_baseDestination;
     QList<Tree> m_trees;       // the source at points 1, 2, 3 (the killed run) and 4 (the run after it)
     QStringList m_knownPoints; // the names of points 1, 2 and 3
     QList<Moment> m_moments;   // of the killed run, as the run that is not killed went
@@ -505,12 +508,7 @@ TEST_P(KilledBackupTest, NoKillLosesARestorePointAndTheNextRunSucceeds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kill, KilledBackupTest,
-                         ::testing::Values(KillCase{Destination::Local, Storage::Plain},
-                                           KillCase{Destination::Local, Storage::OneArchive},
-                                           KillCase{Destination::Local, Storage::ZipPerFile},
-                                           KillCase{Destination::Smb, Storage::Plain},
-                                           KillCase{Destination::Smb, Storage::OneArchive},
-                                           KillCase{Destination::Smb, Storage::ZipPerFile}),
+                         ::testing::ValuesIn(EveryKillCase()),
                          CaseName);
 
 } // namespace

@@ -146,9 +146,7 @@ TEST_P(PauseCancelTest, AFlagThatCannotBeDeletedIsAnErrorAndCostsNoPoint)
             return Job().CurrentFileOperationPath() == TempRoot() + "/Job.qvj" && RunFolders().size() == 2;
         },
         [this] {
-            if (IsSmb()) {
-                Samba().stop();
-            } else {
+            if (!Dest().StopServer()) {
                 QFile::remove(SetDir() + "/_startflag.qvl");
                 QDir().mkpath(SetDir() + "/_startflag.qvl/in the way");
             }
@@ -157,10 +155,8 @@ TEST_P(PauseCancelTest, AFlagThatCannotBeDeletedIsAnErrorAndCostsNoPoint)
     RunBackup();
     QObject::disconnect(m_connection);
     ASSERT_TRUE(m_fired);
-    if (IsSmb()) {
-        QString error;
-        ASSERT_TRUE(Samba().start(&error)) << error.toStdString();
-    }
+    QString error;
+    ASSERT_TRUE(Dest().StartServer(&error)) << error.toStdString();
     const Tree second = ReadTree(Src());
     bool reported = false;
     for (const QString &line : Log())
@@ -272,7 +268,7 @@ TEST_P(PauseCancelTest, ASecondStartWhileRunningIsRefused)
     EXPECT_FALSE(Job().LastJobResult.Cancelled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, PauseCancelTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, PauseCancelTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

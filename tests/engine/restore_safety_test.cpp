@@ -108,7 +108,7 @@ TEST_P(RestoreSafetyTest, ALinkPlantedInTheSetIsNeverFollowed)
             const QString file = it.next();
             EXPECT_NE(ReadBytes(file), "secret") << file.toStdString();
         }
-        if (!IsSmb()) {
+        if (Dest().IsLocalFolder()) {
             // (A share resolves its links itself; the server refuses those
             // that lead out of the share.)
             EXPECT_TRUE(Log().contains("ERROR: The backup holds a symbolic link, which is never followed: "
@@ -192,7 +192,7 @@ TEST_P(RestoreSafetyTest, ADamagedJobFileCancelsTheRunAndKeepsTheSet)
     EXPECT_EQ(Job().JobStatus.load(), jsNone);
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, RestoreSafetyTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, RestoreSafetyTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

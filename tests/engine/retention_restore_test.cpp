@@ -219,7 +219,7 @@ TEST_P(RetentionRestoreTest, AnUnfinishedSynchronisationSetIsNotRestored)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, RetentionRestoreTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, RetentionRestoreTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

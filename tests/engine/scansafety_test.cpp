@@ -378,7 +378,7 @@ TEST_P(ScanSafetyTest, LinksDevicesPipesAndSocketsAreSkippedWithAWarningEach)
 
 TEST_P(ScanSafetyTest, ADestinationInsideTheSourceLeavesItsOwnSetOut)
 {
-    if (IsSmb())
+    if (!Dest().IsLocalFolder())
         GTEST_SKIP() << "only a local destination can lie inside a local source";
     const QString destination = Src() + "/Data/backups";
     Job().DestinationSettings.LocalOrExternalDrive.Disk = destination;
@@ -481,7 +481,7 @@ TEST_P(ScanSafetyTest, ASparseFileIsRestoredSparse)
         Job().Settings.Sources.List = {Folder("Data")};
         RunBackup();
         EXPECT_EQ(Errors(), 0) << Log().join('\n').toStdString();
-        if (mode == Mode::Plain && !IsSmb()) {
+        if (mode == Mode::Plain && Dest().IsLocalFolder()) {
             EXPECT_LT(AllocatedBytes(RunDir(0) + "/Data/disk.img"), size / 8) << "backed up sparse";
         }
         const QString out = Restore(0);
@@ -492,9 +492,9 @@ TEST_P(ScanSafetyTest, ASparseFileIsRestoredSparse)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, ScanSafetyTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, ScanSafetyTest, SelectedDestination(),
                          DestinationName);
-INSTANTIATE_TEST_SUITE_P(Destination, UnreadableFolderTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, UnreadableFolderTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

@@ -374,7 +374,7 @@ TEST_P(ZipRunTest, HostileArchivesRestoreNothingOutsideTheOutputFolder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Destination, ZipRunTest, ::testing::Values(Destination::QV_ENGINE_DESTINATION),
+INSTANTIATE_TEST_SUITE_P(Destination, ZipRunTest, SelectedDestination(),
                          DestinationName);
 
 } // namespace

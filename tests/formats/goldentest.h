@@ -7,6 +7,7 @@
 #include "base/appstate.h"
 #include "base/events.h"
 #include "platform/folders.h"
+#include "support/processstate.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -42,18 +43,15 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         Folders::SetDataFolderOverride(m_dir.path());
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        PendingEvents::TakeAll();
     }
     void TearDown() override
     {
         EXPECT_TRUE(PendingEvents::TakeAll().isEmpty()) << "a golden file was reported as damaged";
-        Folders::SetDataFolderOverride(QString());
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
     }
     QString Dir() const { return m_dir.path(); }
 
 private:
+    ProcessStateGuard m_state;
     QTemporaryDir m_dir;
 };
 

@@ -26,7 +26,7 @@ namespace {
 
 class FilesWizardTest : public ::testing::Test, public EngineFixture {
 public:
-    FilesWizardTest() : EngineFixture(Destination::Local) {}
+    FilesWizardTest() : EngineFixture("local") {}
 
 protected:
     void SetUp() override

@@ -65,7 +65,7 @@ TEST(LogScan, ClassifiesAndStepsWithWrapAround)
 
 class LogViewerTest : public ::testing::Test, public EngineFixture {
 public:
-    LogViewerTest() : EngineFixture(Destination::Local) {}
+    LogViewerTest() : EngineFixture("local") {}
 
 protected:
     void SetUp() override { SetUpEngine(); }

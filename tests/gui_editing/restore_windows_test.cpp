@@ -28,7 +28,7 @@ namespace {
 
 class RestoreWindowsTest : public ::testing::Test, public EngineFixture {
 public:
-    RestoreWindowsTest() : EngineFixture(Destination::Local) {}
+    RestoreWindowsTest() : EngineFixture("local") {}
 
 protected:
     void SetUp() override { SetUpEngine(); }

@@ -1,6 +1,9 @@
-// The window stays responsive while a job copies a large file: the worker
+// The window stays responsive while a job copies a file: the worker
 // reports its progress without waiting for the window, and the window's
-// event loop goes on serving timers and repaints during the copy.
+// event loop goes on serving timers and repaints during the copy. The copy
+// of the source file holds at a gate in the middle (half done) until the
+// test has seen the window serve it, so the check needs neither a large
+// file nor a copy slow enough.
 #include "app/applicationcore.h"
 #include "app/coreservices.h"
 #include "app/jobrunner.h"
@@ -13,7 +16,9 @@
 #include "gui/shell/mainwindow.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
+#include "storage/storagesession.h"
 #include "support/testenv.h"
+#include "support/windowstate.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -24,9 +29,73 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
-// Large enough for many progress steps of the copy routine.
-constexpr qint64 kFileSize = qint64(512) << 20;
+
+// Where the held copy waits: the worker reaches it, the test opens it.
+class Gate {
+public:
+    void Reach()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        m_changed.wait(lock, [this] { return m_open; });
+    }
+    bool Reached()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reached;
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_reached = false;
+    bool m_open = false;
+};
+
+// The local destination as its connector opens it, except that the copy
+// of one file reports half its progress and holds at the gate before it
+// copies for real.
+class GatedCopySession : public StorageSession {
+public:
+    GatedCopySession(std::unique_ptr<StorageSession> inner, QString heldFile, Gate &gate)
+        : m_inner(std::move(inner)), m_heldFile(std::move(heldFile)), m_gate(gate)
+    {
+    }
+
+    QString ShownPath(const QString &remotePath) const override { return m_inner->ShownPath(remotePath); }
+    void PrepareAttempt(FileOperationContext &ctx) override { m_inner->PrepareAttempt(ctx); }
+    TOperationResult Perform(FileOperationContext &ctx, TFileOperationType op, const QString &localPath,
+                             const QString &remotePath) override
+    {
+        if (op == atCopyFromLocalToRemoteFile && localPath == m_heldFile) {
+            ctx.Progress(50);
+            m_gate.Reach();
+        }
+        return m_inner->Perform(ctx, op, localPath, remotePath);
+    }
+    std::optional<bool> FolderExists(const QString &remotePath) override { return m_inner->FolderExists(remotePath); }
+    void AttemptFailed(FileOperationContext &ctx) override { m_inner->AttemptFailed(ctx); }
+    void OperationFinished(FileOperationContext &ctx, bool cancelled) override
+    {
+        m_inner->OperationFinished(ctx, cancelled);
+    }
+    void Disconnect(TJob &job) override { m_inner->Disconnect(job); }
+
+private:
+    std::unique_ptr<StorageSession> m_inner;
+    const QString m_heldFile;
+    Gate &m_gate;
+};
 
 class Responsiveness : public ::testing::Test {
 protected:
@@ -36,42 +105,44 @@ protected:
         Folders::SetDataFolderOverride(m_dir.filePath(QStringLiteral("data")));
         for (const char *d : {"data", "logs", "temp", "src", "dest"})
             QDir().mkpath(m_dir.filePath(QLatin1String(d)));
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        AppState::CommandLineRun = false;
-        Options() = TOptions();
         Options().Logging.PathForLogFiles = m_dir.filePath(QStringLiteral("logs"));
         Options().General.PathForTempFiles = m_dir.filePath(QStringLiteral("temp"));
-        PendingEvents::TakeAll();
-    }
-    void TearDown() override
-    {
-        Folders::SetDataFolderOverride(QString());
-        Options() = TOptions();
     }
     QString Path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
 
+    // Holds the copy of `file` at `gate` (the guard puts the real
+    // connector back).
+    void HoldCopyOf(const QString &file, Gate &gate)
+    {
+        const StorageConnector real = FindStorageConnector(dtLocalOrExternalDrive);
+        RegisterStorageConnector(dtLocalOrExternalDrive, [real, file, &gate](TJob &job, QString &jobFolderPath) {
+            return std::unique_ptr<StorageSession>(
+                std::make_unique<GatedCopySession>(real(job, jobFolderPath), file, gate));
+        });
+    }
+
+    WindowStateGuard m_state;
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/qvresp-XXXXXX")};
 };
 } // namespace
 
-TEST_F(Responsiveness, WindowKeepsServingItsEventsWhileAJobCopiesALargeFile)
+TEST_F(Responsiveness, WindowKeepsServingItsEventsWhileAJobCopiesAFile)
 {
-    // A large source file, all data: the copy routine skips the holes of a
-    // sparse one, which would take no time at all.
+    const QString held = Path("src") + QStringLiteral("/held.bin");
+    const QByteArray content = QByteArray("held in the middle of its copy ").repeated(1000);
     {
-        QFile big(Path("src") + QStringLiteral("/large.bin"));
-        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-        const QByteArray block(1 << 20, 'q');
-        for (qint64 written = 0; written < kFileSize; written += block.size())
-            ASSERT_EQ(big.write(block), block.size());
+        QFile f(held);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(content), content.size());
     }
+    Gate gate;
+    HoldCopyOf(held, gate);
 
     CoreServices services;
     services.Runner = CreateEngineJobRunner(); // the real files engine
     ApplicationCore core(services);
     auto &job = static_cast<TJob_FilesAndFolders &>(
-        *core.Jobs().Add(std::make_unique<TJob_FilesAndFolders>(QStringLiteral("Large"))));
+        *core.Jobs().Add(std::make_unique<TJob_FilesAndFolders>(QStringLiteral("Held"))));
     job.Settings.Sources.List = {Path("src") + QStringLiteral("/*")};
     job.Settings.Backup.BackupType = btFull;
     job.DestinationSettings.DestinationType = dtLocalOrExternalDrive;
@@ -104,21 +175,26 @@ TEST_F(Responsiveness, WindowKeepsServingItsEventsWhileAJobCopiesALargeFile)
     window.ActionBackup->trigger();
     ASSERT_EQ(job.JobStatus.load(), jsWaiting);
     core.tick(); // starts the worker
+    // The copy holds until the window has served a repaint of it and its
+    // own timer has fired meanwhile (the time limit only ends a broken run).
+    const bool served = QTest::qWaitFor(
+        [&] { return gate.Reached() && repaintsMidCopy > 0 && timerTicksWhileRunning > 0; }, 60000);
+    gate.Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job.JobStatus.load() == jsNone && !JobWorker::IsRunning(job); },
-                                600000));
+                                60000));
     timer.stop();
+    EXPECT_TRUE(gate.Reached()) << "the copy never reached the gate";
+    EXPECT_TRUE(served) << "repaints mid-copy: " << repaintsMidCopy << ", timer ticks: " << timerTicksWhileRunning;
 
     EXPECT_FALSE(job.LastJobResult.Cancelled) << job.RunLogSnapshot().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(job.LastJobResult.ErrorsCount, 0);
     // The copy arrived.
     bool copied = false;
-    QDirIterator it(Path("dest"), {QStringLiteral("large.bin")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        copied = QFileInfo(it.next()).size() == kFileSize || copied;
+    QDirIterator it(Path("dest"), {QStringLiteral("held.bin")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        copied = (f.open(QIODevice::ReadOnly) && f.readAll() == content) || copied;
+    }
     EXPECT_TRUE(copied);
-    // The window repainted from the worker's progress in the middle of the
-    // copy, and its own timer kept firing meanwhile.
-    EXPECT_GT(repaintsMidCopy, 0);
-    EXPECT_GT(timerTicksWhileRunning, 0);
     EXPECT_GT(window.JobsModel()->ServedRepaints(), 0);
 }

@@ -24,17 +24,12 @@ void ShellTest::SetUp()
         qputenv(var, QFile::encodeName(dir));
     }
     QDir().mkpath(Folders::DataFolder());
-    AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-    AppState::ApplicationClosing = false;
-    AppState::CommandLineRun = false;
-    Options() = TOptions();
     Options().Logging.PathForLogFiles = m_private + QStringLiteral("/logs");
     Options().General.PathForTempFiles = m_private + QStringLiteral("/temp");
     QDir().mkpath(Options().Logging.PathForLogFiles);
     QDir().mkpath(Options().General.PathForTempFiles);
     // The shipped table, English selected.
     LoadTranslationFile(TestEnv::SourceDir() + QStringLiteral("/data/transl.dt"), Options().Language);
-    PendingEvents::TakeAll();
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("Quorvane")).clear();
     Clock::SetOverride([this] { return m_now; });
     core = std::make_unique<ApplicationCore>(rec.Services());
@@ -46,10 +41,6 @@ void ShellTest::TearDown()
     for (const auto &job : core->Jobs().Jobs())
         job->JobStatus = jsNone;
     core.reset();
-    Clock::SetOverride({});
-    AppState::ApplicationClosing = false;
-    AppState::CommandLineRun = false;
-    Options() = TOptions();
     for (const auto &[var, value] : m_savedEnv)
         qputenv(var, value);
 }

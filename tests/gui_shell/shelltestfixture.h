@@ -7,6 +7,7 @@
 #include "apptestdoubles.h"
 #include "gui/shell/mainwindow.h"
 #include "jobs/jobkinds.h"
+#include "support/windowstate.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,6 +27,8 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 class ShellTest : public ::testing::Test {
+    WindowStateGuard m_state;
+
 protected:
     void SetUp() override;
     void TearDown() override;

@@ -8,6 +8,7 @@
 #include "base/scrambledfile.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
+#include "support/processstate.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -28,6 +29,8 @@ namespace JobTestUtil {
 // A private data folder, temp and log roots, the system clock, the default
 // job file extension and an empty events queue for every test.
 class JobTest : public ::testing::Test {
+    ProcessStateGuard m_state;
+
 protected:
     void SetUp() override
     {
@@ -36,20 +39,8 @@ protected:
         QDir().mkpath(LogRoot());
         QDir().mkpath(TempRoot());
         Folders::SetDataFolderOverride(DataDir());
-        Clock::SetOverride({});
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        AppState::ApplicationClosing = false;
-        Options() = TOptions{};
         Options().Logging.PathForLogFiles = LogRoot();
         Options().General.PathForTempFiles = TempRoot();
-        PendingEvents::TakeAll();
-    }
-    void TearDown() override
-    {
-        Folders::SetDataFolderOverride(QString());
-        Clock::SetOverride({});
-        AppState::SetJobFileExtension(QStringLiteral(".qvj"));
-        Options() = TOptions{};
     }
 
     QString Root() const { return m_dir.path(); }

@@ -4,6 +4,7 @@
 #include "base/appstate.h"
 #include "storage/localcopy.h"
 #include "storagetestutil.h"
+#include "support/processstate.h"
 #include "support/testnames.h"
 
 #include <QDir>
@@ -21,6 +22,8 @@ using namespace StorageTest;
 namespace {
 
 class LocalOps : public ::testing::Test {
+    ProcessStateGuard m_state;
+
 protected:
     void SetUp() override
     {
@@ -245,14 +248,7 @@ void PrintTo(const LockCase &c, std::ostream *os)
         << (c.logged ? ", logged" : ", not logged");
 }
 
-class LocalLockedFiles : public LocalOps, public ::testing::WithParamInterface<LockCase> {
-protected:
-    void TearDown() override
-    {
-        SetStagingCopyFunction(nullptr);
-        LocalOps::TearDown();
-    }
-};
+class LocalLockedFiles : public LocalOps, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(LocalLockedFiles, SkipLockedFilesSilencesOnlyFilesInUse)
 {

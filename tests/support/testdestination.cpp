@@ -1,0 +1,45 @@
+#include "support/testdestination.h"
+
+#include "support/localtestdestination.h"
+#include "support/smbtestdestination.h"
+
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+struct Registration {
+    const char *kind;
+    std::function<std::unique_ptr<TestDestination>()> make;
+};
+
+// One line per destination kind.
+const Registration kRegistrations[] = {
+    {"local", [] { return std::make_unique<LocalTestDestination>(); }},
+    {"smb", [] { return std::make_unique<SmbTestDestination>(); }},
+};
+
+} // namespace
+
+std::unique_ptr<TestDestination> MakeTestDestination(const std::string &kind)
+{
+    for (const Registration &r : kRegistrations) {
+        if (kind == r.kind)
+            return r.make();
+    }
+    return nullptr;
+}
+
+std::vector<std::string> TestDestinationKinds()
+{
+    std::vector<std::string> kinds;
+    for (const Registration &r : kRegistrations)
+        kinds.emplace_back(r.kind);
+    return kinds;
+}
+
+std::string SelectedTestDestinationKind()
+{
+    const char *kind = std::getenv("QV_TEST_DESTINATION");
+    return kind && *kind ? std::string(kind) : std::string("local");
+}
