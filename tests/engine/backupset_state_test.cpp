@@ -5,6 +5,7 @@
 #include "base/bytesize.h"
 #include "engine/files/backupsetlayout.h"
 #include "enginetestutil.h"
+#include "support/permissionchecks.h"
 
 #include <functional>
 #include <unistd.h>
@@ -141,15 +142,18 @@ TEST_P(BackupSetStateTest, AJobFileThatCannotBeReadEndsTheRunAndDeletesNothing)
              return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray(64, '\x5a')) == 64;
          },
          "ERROR: "},
-        // Root reads every file whatever its permissions, and the test
-        // server's share is served as root too: only then is this case
-        // left out.
+        // The test thread reads as a user without the permission-override
+        // capabilities, even as root; a share is served by its own server,
+        // which reads the file whatever its permissions: only there is this
+        // case left out.
         {"no permission to read it",
-         [](const QString &jobFile) {
-             return geteuid() != 0 && QFile::setPermissions(jobFile, QFileDevice::Permissions());
+         [this](const QString &jobFile) {
+             return Dest().IsLocalFolder() && QFile::setPermissions(jobFile, QFileDevice::Permissions());
          },
          "ERROR: Unable to copy the job file \"Job.qvj\" from the backup directory. "},
     };
+    const PermissionChecks checks;
+    ASSERT_TRUE(checks.Active());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TearDownEngine();
@@ -170,9 +174,10 @@ TEST_P(BackupSetStateTest, AJobFileThatCannotBeReadEndsTheRunAndDeletesNothing)
         EXPECT_EQ(Entries(SetDir()), entries); // no folder made, none removed
 
         // Mended, the set goes on with every point it had.
-        QFile::setPermissions(jobFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (QFileInfo(jobFile).isDir())
             QDir(jobFile).removeRecursively();
+        else
+            QFile::setPermissions(jobFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QFile f(jobFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(f.write(stored), stored.size());

@@ -17,7 +17,7 @@ namespace {
 
 class EmailReportTest : public ::testing::Test, public EngineFixture, public SmtpTestBase {
 protected:
-    EmailReportTest() : EngineFixture(Destination::Local) {}
+    EmailReportTest() : EngineFixture("local") {}
 
     void SetUp() override
     {
