@@ -8,7 +8,8 @@
 #include "jobs/jobtext.h"
 #include "storage/archiver.h"
 #include "storage/destinationerror.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
+#include "storage/stagingcopy.h"
 #include "storage/localfs.h"
 #include "storage/storagesession.h"
 

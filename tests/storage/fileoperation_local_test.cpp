@@ -2,7 +2,8 @@
 // the local preparation steps, retries, cancel, locked files and the
 // logging rules.
 #include "base/appstate.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
+#include "storage/stagingcopy.h"
 #include "storagetestutil.h"
 #include "support/testnames.h"
 

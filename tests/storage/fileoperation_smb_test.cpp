@@ -4,7 +4,7 @@
 // transfer and one that comes back, cancel, and renaming a job.
 #include "base/appstate.h"
 #include "smbtestserver.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 #include "storagetestutil.h"
 
 #include <QDir>

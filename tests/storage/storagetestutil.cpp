@@ -1,7 +1,7 @@
 #include "storagetestutil.h"
 
 #include "base/errors.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 
 #include <QDir>
 #include <QFile>

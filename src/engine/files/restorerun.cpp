@@ -16,7 +16,7 @@
 #include "zip/zipreader.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 #include "storage/localfs.h"
 
 #include <QDir>
