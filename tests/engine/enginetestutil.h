@@ -4,6 +4,7 @@
 // or a share of a private Samba server for the "smb" builds), runs that are
 // started and waited for, and trees compared byte for byte with their
 // modification times.
+#include "app/compositionroot.h"
 #include "options/options.h"
 #include "base/appstate.h"
 #include "base/datetime.h"
@@ -121,6 +122,7 @@ public:
             QDir().mkpath(d);
         }
         m_mtimeCounter = 0;
+        RegisterBuiltInParts();
         Folders::SetDataFolderOverride(DataDir());
         AppState::SetJobFileExtension(QStringLiteral(".qvj"));
         AppState::ApplicationClosing = false;

@@ -2,6 +2,7 @@
 // reports its progress without waiting for the window, and the window's
 // event loop goes on serving timers and repaints during the copy.
 #include "app/applicationcore.h"
+#include "app/compositionroot.h"
 #include "app/coreservices.h"
 #include "app/jobrunner.h"
 #include "options/options.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        RegisterBuiltInParts();
         Folders::SetDataFolderOverride(m_dir.filePath(QStringLiteral("data")));
         for (const char *d : {"data", "logs", "temp", "src", "dest"})
             QDir().mkpath(m_dir.filePath(QLatin1String(d)));

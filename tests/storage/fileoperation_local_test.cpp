@@ -30,8 +30,7 @@ protected:
         QDir().mkpath(src());
         job = MakeJob(QStringLiteral("Docs"), root.path() + QStringLiteral("/tmp"));
         UseLocalFolder(*job, dest());
-        QString path;
-        job->ConnectToStorage(path);
+        const QString path = ConnectText(*job);
         ASSERT_EQ(path, dest() + QStringLiteral("/Docs"));
         folder = path;
         job->ClearRunLog();
