@@ -1,5 +1,6 @@
 // quorvane-cli: the scriptable front end of Quorvane.
 #include "cli/clicommands.h"
+#include "app/compositionroot.h"
 #include "platform/allocator.h"
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     ConfigureAllocator();
+    RegisterBuiltInParts();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     return RunCli(app.arguments().mid(1));

@@ -1,5 +1,6 @@
 // The windowed program.
 #include "gui/shell/windowedprogram.h"
+#include "app/compositionroot.h"
 #include "platform/allocator.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char **argv)
 {
     ConfigureAllocator();
+    RegisterBuiltInParts();
     QApplication app(argc, argv);
     WindowedProgram::SetUpApplication(app);
     return WindowedProgram::Run(app, QApplication::arguments().mid(1));

@@ -14,12 +14,11 @@ QString DestinationProbe::Run() const
     TJob_FilesAndFolders probe(m_jobName);
     probe.DestinationSettings = m_destination;
     probe.JobOptions = m_options;
-    QString root;
-    probe.ConnectToStorage(root);
-    const QString error = probe.JobTranslate(QStringLiteral("ERROR:"));
-    if (root.isEmpty() || root.startsWith(error)) {
-        const QString reason = root.mid(error.size()).trimmed();
-        return reason.isEmpty() ? probe.JobTranslate(QStringLiteral("Unable to connect to the backup storage.")) : reason;
+    const ConnectResult connected = probe.ConnectToStorage();
+    if (!connected.ok()) {
+        return connected.reason.isEmpty()
+                   ? probe.JobTranslate(QStringLiteral("Unable to connect to the backup storage."))
+                   : connected.reason;
     }
     probe.DisconnectFromStorage();
     return QString();

@@ -3,6 +3,7 @@
 // outcome of the last one, the option snapshot, the run log and history,
 // and the storage primitive every job kind works through.
 #include "options/options.h"
+#include "jobs/connectresult.h"
 #include "jobs/jobtypes.h"
 
 #include <QMutex>
@@ -46,7 +47,6 @@ public:
     std::atomic<qint64> CurrentBackupSize{0};
     std::atomic<qint64> CurrentBackupFilesProcessed{0};
     std::atomic<qint32> CancelCurrentFileOperation{0};
-    std::atomic<qint64> iFTPUploadFileSize{0};
     bool NewSubfolderIsCreatedForEachBackup = false;
     bool CanPause = true;
     QString stFileNameToAddToZip;
@@ -128,10 +128,16 @@ public:
     // Renames the job everywhere (main thread, idle job). A job that has run
     // (EndTime != 0) renames its backup folder and remote job file at the
     // destination first and fails when they cannot be renamed; then the local
-    // job file (a stale file of the new name is replaced) and the log folder
-    // follow. A job never saved just takes the name. True when the job now
-    // carries the new name; on failure nothing keeps a half-applied rename.
+    // records follow (RenameLocalRecords). A job never saved just takes the
+    // name. True when the job now carries the new name; on failure nothing
+    // keeps a half-applied rename. Works through the storage primitive, so
+    // it is defined with it in the storage layer.
     bool ChangeName(const QString &newname);
+    // The local part of a rename: the local job file (a stale file of the new
+    // name is replaced), then the name itself and the log folder. True when
+    // the job now carries the new name; a failure is an event and changes
+    // nothing.
+    bool RenameLocalRecords(const QString &newname);
 
     // --- schedule queries (at Clock::Now()) ---
     // The latest scheduled moment before now within today and the 100 days
@@ -140,8 +146,12 @@ public:
     // A start still ahead today, or any scheduled day among the next DaysCount days.
     bool IsScheduledXDaysFromNow(int DaysCount) const;
 
-    // --- storage primitive (storage layer) ---
-    void ConnectToStorage(QString &path);
+    // --- storage primitive (defined in the storage layer) ---
+    // Connects to the job's destination through the connector registered for
+    // its kind; a session left open is closed first. The frame writes the
+    // run-log lines of a failure (the error line, counted, then the
+    // connector's extra lines) and returns them as a value (connectresult.h).
+    ConnectResult ConnectToStorage();
     TOperationResult FileOperation(TFileOperationType csOperationType, const QString &csstrLocal,
                                    const QString &csstrRemote, int RetryCount, bool LogError);
     void DisconnectFromStorage();
@@ -177,8 +187,9 @@ protected:
     mutable QMutex m_logMutex;  // guards LastJobResult.Log and the counts while a worker writes
     mutable QMutex m_pathMutex; // guards the shown path
     QString m_currentPath;
-    std::unique_ptr<StorageSession> m_storage;
+    // The open destination while connected. Its type belongs to the storage
+    // layer above this one: the deleter travels with the pointer, so this
+    // layer frees it without seeing its definition.
+    std::unique_ptr<StorageSession, void (*)(StorageSession *)> m_storage{nullptr, nullptr};
     FileOperationOutcome m_lastOutcome;
-
-    friend class StorageSessionAccess;
 };

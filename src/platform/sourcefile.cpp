@@ -2,6 +2,8 @@
 
 #include "base/filenamecodec.h"
 
+#include <QList>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -43,67 +45,217 @@ void Fill(const struct stat &st, Info *info)
     info->size = st.st_size;
     info->modifiedSecs = st.st_mtim.tv_sec;
     info->modifiedNsecs = st.st_mtim.tv_nsec;
+    info->accessedSecs = st.st_atim.tv_sec;
+    info->accessedNsecs = st.st_atim.tv_nsec;
     info->mode = st.st_mode;
 }
 
-int Fail(int fd, OpenFailure kind, const QString &text, OpenFailure *failure, QString *error)
+int RetryingOpenAt(int folder, const char *name, int flags)
 {
-    if (fd >= 0)
-        ::close(fd);
-    if (failure)
-        *failure = kind;
-    if (error)
-        *error = text;
-    return -1;
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Opens with O_DIRECT first when asked; a file system that refuses it
+// (EINVAL) gets a plain open and `direct` turns false.
+int OpenMaybeDirect(int folder, const char *name, int flags, bool &direct)
+{
+    if (direct) {
+        const int fd = RetryingOpenAt(folder, name, flags | O_DIRECT);
+        if (fd >= 0 || errno != EINVAL)
+            return fd;
+        direct = false;
+    }
+    return RetryingOpenAt(folder, name, flags);
+}
+
+// Opens `path`, which lies below `top`, without following a link on the
+// way below `top`: each folder is opened from the one above it, and the
+// last name too, with O_NOFOLLOW. A link anywhere gives ELOOP.
+int OpenWithoutLinksBelow(const QByteArray &top, const QByteArray &path, int flags, bool &direct)
+{
+    const int topFd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (topFd < 0)
+        return -1;
+    int folder = topFd;
+    const auto closeFolder = [&folder] {
+        const int err = errno;
+        ::close(folder);
+        errno = err;
+    };
+    QList<QByteArray> names = path.mid(top.size()).split('/');
+    names.removeAll(QByteArray());
+    names.removeAll(QByteArrayLiteral("."));
+    if (names.isEmpty() || names.contains(QByteArrayLiteral(".."))) {
+        ::close(folder);
+        errno = EINVAL;
+        return -1;
+    }
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        const int next = ::openat(folder, names[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            // A link to a folder is "not a directory" to O_NOFOLLOW.
+            const int err = errno;
+            struct stat st {};
+            errno = err == ENOTDIR && ::fstatat(folder, names[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                            && S_ISLNK(st.st_mode)
+                        ? ELOOP
+                        : err;
+            closeFolder();
+            return -1;
+        }
+        ::close(folder);
+        folder = next;
+    }
+    const int fd = OpenMaybeDirect(folder, names.last().constData(), flags | O_NOFOLLOW, direct);
+    closeFolder();
+    return fd;
 }
 
 } // namespace
 
-int OpenForReading(const QString &path, bool sharedLock, OpenFailure *failure, QString *error,
-                   Info *info)
+File::~File()
 {
-    if (failure)
-        *failure = OpenFailure::None;
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool File::Fail(int code, OpenFailure failure, const QString &text)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_code = code;
+    m_failure = failure;
+    m_error = text;
+    return false;
+}
+
+bool File::Open(const QString &path, const OpenOptions &options)
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_failure = OpenFailure::None;
+    m_code = 0;
+    m_error.clear();
+    m_direct = options.direct;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const QByteArray native = FileNameToBytes(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
+    const QByteArray linkFree = FileNameToBytes(options.linkFreeBelow);
+    const QByteArray top = linkFree.isEmpty() || linkFree.endsWith('/') ? linkFree : linkFree + '/';
+    m_fd = !top.isEmpty() && native.startsWith(top) ? OpenWithoutLinksBelow(top, native, flags, m_direct)
+                                                    : OpenMaybeDirect(AT_FDCWD, native.constData(), flags, m_direct);
+    if (m_fd < 0) {
         const int err = errno;
-        return Fail(-1, FailureOf(err), ErrnoText(err), failure, error);
+        return Fail(err, FailureOf(err), ErrnoText(err));
     }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(m_fd, &st) != 0) {
         const int err = errno;
-        return Fail(fd, FailureOf(err), ErrnoText(err), failure, error);
+        return Fail(err, FailureOf(err), ErrnoText(err));
     }
     if (!S_ISREG(st.st_mode))
-        return Fail(fd, OpenFailure::NotRegular, QStringLiteral("Not a regular file"), failure, error);
+        return Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, OpenFailure::NotRegular,
+                    QStringLiteral("Not a regular file"));
     // Reads of a regular file never block; clear the flag so that nothing
     // downstream sees EAGAIN.
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (sharedLock) {
-        if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    const int fl = ::fcntl(m_fd, F_GETFL);
+    if (fl >= 0)
+        ::fcntl(m_fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (options.sharedLock) {
+        if (::flock(m_fd, LOCK_SH | LOCK_NB) != 0) {
             const int err = errno;
-            return Fail(fd, err == EWOULDBLOCK ? OpenFailure::Locked : FailureOf(err),
-                        QStringLiteral("The file is locked by another process"), failure, error);
+            return Fail(err, err == EWOULDBLOCK ? OpenFailure::Locked : FailureOf(err),
+                        QStringLiteral("The file is locked by another process"));
         }
-        struct flock fl;
-        std::memset(&fl, 0, sizeof fl);
-        fl.l_type = F_RDLCK;
-        fl.l_whence = SEEK_SET;
-        if (::fcntl(fd, F_SETLK, &fl) != 0) {
+        struct flock lock;
+        std::memset(&lock, 0, sizeof lock);
+        lock.l_type = F_RDLCK;
+        lock.l_whence = SEEK_SET;
+        if (::fcntl(m_fd, F_SETLK, &lock) != 0) {
             const int err = errno;
-            return Fail(fd, (err == EACCES || err == EAGAIN) ? OpenFailure::Locked : FailureOf(err),
-                        QStringLiteral("The file is locked by another process"), failure, error);
+            return Fail(err, (err == EACCES || err == EAGAIN) ? OpenFailure::Locked : FailureOf(err),
+                        QStringLiteral("The file is locked by another process"));
         }
     }
-    if (info)
-        Fill(st, info);
+    Fill(st, &m_info);
+    return true;
+}
+
+qint64 File::Read(char *buffer, qint64 max)
+{
+    for (;;) {
+        const ssize_t r = ::read(m_fd, buffer, size_t(max));
+        if (r >= 0)
+            return r;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINVAL && m_direct) {
+            // The kernel refuses a direct read of this size (the unaligned
+            // tail of a file): the rest is read through the cache.
+            const int fl = ::fcntl(m_fd, F_GETFL);
+            if (fl >= 0 && (fl & O_DIRECT) && ::fcntl(m_fd, F_SETFL, fl & ~O_DIRECT) == 0) {
+                m_direct = false;
+                continue;
+            }
+        }
+        m_code = errno;
+        m_error = ErrnoText(m_code);
+        return -1;
+    }
+}
+
+bool File::Rewind()
+{
+    if (::lseek(m_fd, 0, SEEK_SET) >= 0)
+        return true;
+    m_code = errno;
+    m_error = ErrnoText(m_code);
+    return false;
+}
+
+void File::DropCache(qint64 offset, qint64 size)
+{
+    if (!m_direct)
+        ::posix_fadvise(m_fd, offset, size, POSIX_FADV_DONTNEED);
+}
+
+bool File::InfoNow(Info *now)
+{
+    if (InfoOfOpenFile(m_fd, now))
+        return true;
+    m_code = errno;
+    m_error = ErrnoText(m_code);
+    return false;
+}
+
+int File::Release()
+{
+    const int fd = m_fd;
+    m_fd = -1;
     return fd;
+}
+
+int OpenForReading(const QString &path, bool sharedLock, OpenFailure *failure, QString *error, Info *info)
+{
+    File file;
+    OpenOptions options;
+    options.sharedLock = sharedLock;
+    const bool opened = file.Open(path, options);
+    if (failure)
+        *failure = file.failure();
+    if (!opened) {
+        if (error)
+            *error = file.errorString();
+        return -1;
+    }
+    if (info)
+        *info = file.info();
+    return file.Release();
 }
 
 bool InfoOfOpenFile(int fd, Info *info)

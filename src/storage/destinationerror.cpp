@@ -1,6 +1,6 @@
 #include "storage/destinationerror.h"
 
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 
 #include <cerrno>
 

@@ -3,7 +3,7 @@
 // share. The local-and-network column of the storage primitive is written
 // once over this interface (folderstorage.h), so both kinds log, retry and
 // fail alike; only the calls underneath differ.
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 
 #include <QString>
 

@@ -8,7 +8,9 @@
 #include "jobs/jobtext.h"
 #include "storage/archiver.h"
 #include "storage/destinationerror.h"
-#include "storage/localcopy.h"
+#include "storage/jobstoragehost.h"
+#include "platform/localcopy.h"
+#include "storage/stagingcopy.h"
 #include "storage/localfs.h"
 #include "storage/storagesession.h"
 
@@ -87,7 +89,8 @@ TOperationResult TJob::FileOperation(TFileOperationType csOperationType, const Q
                                     ? csstrLocal
                                     : (session ? session->ShownPath(csstrRemote) : csstrRemote));
 
-    FileOperationContext ctx(*this, LogError);
+    JobStorageHost host(*this);
+    FileOperationContext ctx(host, LogError);
     QString temporary; // the staged copy or the one-file archive, deleted at the end
     bool cancelled = false;
     const auto finish = [&](TOperationResult result) {

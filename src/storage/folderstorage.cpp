@@ -1,9 +1,6 @@
 #include "storage/folderstorage.h"
 
-#include "jobs/job.h"
 #include "storage/destinationerror.h"
-
-#include <cerrno>
 
 #include <cerrno>
 
@@ -99,7 +96,7 @@ TOperationResult FolderStorageSession::Download(FileOperationContext &ctx, const
     DestinationFileSystem &fs = FileSystem();
     const DestinationFileSystem::Info source = fs.Stat(remotePath);
     if (!source.exists)
-        throw DestinationEntryMissing(ctx.job().JobTranslate(QStringLiteral("The file does not exist.")) + QLatin1Char(' ')
+        throw DestinationEntryMissing(ctx.Translate(QStringLiteral("The file does not exist.")) + QLatin1Char(' ')
                                       + remotePath);
     // Something else in the file's place is not its absence: a caller that
     // starts anew only when a file is missing must not take this for that.
@@ -117,7 +114,7 @@ TOperationResult FolderStorageSession::Download(FileOperationContext &ctx, const
         // A link inside the backup set, which no backup makes: it is never
         // followed, and no retry changes it.
         if (ctx.logError())
-            ctx.job().AddErrorToLog(ctx.job().JobTranslate(QStringLiteral(
+            ctx.host().LogError(ctx.Translate(QStringLiteral(
                                         "The backup holds a symbolic link, which is never followed:"))
                                     + QLatin1Char(' ') + remotePath);
         return orERROR_LocalAccess;
@@ -163,7 +160,7 @@ void FolderStorageSession::RemoveFolder(FileOperationContext &ctx, const QString
         reason = e.message();
     }
     if (fs.Stat(remotePath).exists) {
-        QString text = ctx.job().JobTranslate(QStringLiteral("Unable to remove the directory."));
+        QString text = ctx.Translate(QStringLiteral("Unable to remove the directory."));
         if (!reason.isEmpty())
             text += QLatin1Char(' ') + reason;
         throw QvError(text);

@@ -31,7 +31,7 @@ class LocalStorageSession : public FolderStorageSession {
 public:
     explicit LocalStorageSession(const QString &destinationFolder = QString()) : m_fs(destinationFolder) {}
     DestinationFileSystem &FileSystem() override { return m_fs; }
-    void Disconnect(TJob &) override {}
+    void Disconnect() override {}
 
 private:
     LocalFileSystem m_fs;

@@ -1,7 +1,9 @@
 #pragma once
-// The destination file system of a local or external drive, and the local
-// file primitives of the engine. Paths are in the lossless form of
-// filenamecodec.h, so any name the file system holds can be reached.
+// The destination file system of a local or external drive, over the
+// platform's local file primitives (platform/localfiles.h) and local copy;
+// the engine uses it for its own local files too. Paths are in the lossless
+// form of filenamecodec.h, so any name the file system holds can be reached.
+// Failures throw as destinationerror.h says.
 #include "storage/destinationfs.h"
 
 class LocalFileSystem : public DestinationFileSystem {

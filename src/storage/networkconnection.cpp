@@ -1,7 +1,8 @@
 #include "storage/networkconnection.h"
 
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 
+#include "platform/hostlookup.h"
 #include "storage/smbclientlib.h"
 
 #include <QRegularExpression>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <netdb.h>
 
 namespace {
 
@@ -26,20 +26,6 @@ void CopyOut(char *dst, int len, const QByteArray &src)
 // failures through the run log (from errno), so the library's lines are
 // dropped rather than mixed into the program's output.
 void DiscardLog(void *, int, const char *) {}
-
-// The server named in the path does not resolve (libsmbclient reports
-// that as EINVAL, which says nothing): the resolver's message, or empty
-// when the name does resolve.
-QString ResolveFailure(const QString &server)
-{
-    addrinfo hints {};
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *res = nullptr;
-    const int r = getaddrinfo(server.toUtf8().constData(), nullptr, &hints, &res);
-    if (res)
-        freeaddrinfo(res);
-    return r == 0 ? QString() : QString::fromLocal8Bit(gai_strerror(r));
-}
 
 } // namespace
 
@@ -217,7 +203,7 @@ bool TNetworkPathConnection::Connect(const QString &aNetworkPath, const QString 
             if (server)
                 SmbLib().getFunctionClosedir(ctx)(ctx, server);
         } else if (code == EINVAL) {
-            const QString resolve = ResolveFailure(unc.server);
+            const QString resolve = HostLookupFailure(unc.server);
             if (!resolve.isEmpty()) {
                 code = EHOSTUNREACH;
                 message = resolve;

@@ -2,7 +2,10 @@
 // libsmbclient, loaded when the first network-share connection is made. It
 // brings some eighty shared libraries with it, whose loading took most of
 // the start of every run of the program (about 16 ms), while only jobs with
-// a network-share destination use it.
+// a network-share destination use it. The library's interface is shaped on
+// the system's file calls (open flags, struct stat, struct timeval) and its
+// header brings their definitions: the SMB code includes no system header
+// of its own.
 #include <libsmbclient.h>
 
 #include <QString>

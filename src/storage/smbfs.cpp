@@ -4,16 +4,14 @@
 #include "storage/destinationerror.h"
 #include "storage/networkconnection.h"
 
+#include "platform/sourcefile.h"
 #include "storage/smbclientlib.h"
 
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -217,18 +215,10 @@ void SmbFileSystem::Upload(const QString &localPath, const QString &remotePath,
     if (cancelled())
         throw LocalCopyCancelled();
 
-    const int fd = ::open(FileNameToBytes(localPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Fail(LocalCopyError::Source, errno);
-    const std::unique_ptr<int, void (*)(int *)> fdGuard(new int(fd), [](int *p) {
-        ::close(*p);
-        delete p;
-    });
-    struct stat st {};
-    if (fstat(fd, &st) != 0)
-        Fail(LocalCopyError::Source, errno);
-    if (S_ISDIR(st.st_mode))
-        Fail(LocalCopyError::Source, EISDIR);
+    SourceFile::File source;
+    if (!source.Open(localPath))
+        Fail(LocalCopyError::Source, source.code());
+    SourceFile::Info st = source.info();
 
     // A file written to while it is read gives a copy of no single moment
     // (a torn copy): it is sent once more from its start, and a change
@@ -271,21 +261,18 @@ void SmbFileSystem::Upload(const QString &localPath, const QString &remotePath,
             }
         } remover{smb, temp, out, committed, m_leftovers};
 
-        const qint64 total = st.st_size;
+        const qint64 total = st.size;
         qint64 done = 0;
         TransferProgress progress(options.progress, total);
         for (;;) {
             if (cancelled())
                 throw LocalCopyCancelled();
-            const ssize_t n = ::read(fd, buffer.data.get(), kChunk);
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                Fail(LocalCopyError::Source, errno);
-            }
+            const qint64 n = source.Read(buffer.data.get(), qint64(kChunk));
+            if (n < 0)
+                Fail(LocalCopyError::Source, source.code());
             if (n == 0)
                 break;
-            for (ssize_t off = 0; off < n;) {
+            for (qint64 off = 0; off < n;) {
                 errno = 0;
                 const ssize_t w = SmbLib().getFunctionWrite(smb.ctx)(smb.ctx, out.get(),
                                                                  buffer.data.get() + off, size_t(n - off));
@@ -294,7 +281,7 @@ void SmbFileSystem::Upload(const QString &localPath, const QString &remotePath,
                 off += w;
             }
             if (options.unbuffered)
-                posix_fadvise(fd, done, n, POSIX_FADV_DONTNEED);
+                source.DropCache(done, n);
             done += n;
             progress.Update(done);
         }
@@ -302,20 +289,19 @@ void SmbFileSystem::Upload(const QString &localPath, const QString &remotePath,
         if (const int r = out.close())
             Fail(LocalCopyError::Target, r);
 
-        struct stat after {};
-        if (fstat(fd, &after) != 0)
-            Fail(LocalCopyError::Source, errno);
-        const bool changed = done != total || after.st_size != st.st_size || after.st_mtim.tv_sec != st.st_mtim.tv_sec
-                             || after.st_mtim.tv_nsec != st.st_mtim.tv_nsec;
+        SourceFile::Info after;
+        if (!source.InfoNow(&after))
+            Fail(LocalCopyError::Source, source.code());
+        const bool changed = done != total || SourceFile::SizeOrTimeChanged(st, after);
         if (changed && pass == 0) {
             st = after;
-            if (::lseek(fd, 0, SEEK_SET) < 0)
-                Fail(LocalCopyError::Source, errno);
+            if (!source.Rewind())
+                Fail(LocalCopyError::Source, source.code());
             continue; // the remover deletes this pass's temporary file
         }
 
-        struct timeval times[2] = {{st.st_atim.tv_sec, st.st_atim.tv_nsec / 1000},
-                                   {st.st_mtim.tv_sec, st.st_mtim.tv_nsec / 1000}};
+        struct timeval times[2] = {{time_t(st.accessedSecs), suseconds_t(st.accessedNsecs / 1000)},
+                                   {time_t(st.modifiedSecs), suseconds_t(st.modifiedNsecs / 1000)}};
         errno = 0;
         if (SmbLib().getFunctionUtimes(smb.ctx)(smb.ctx, temp.Url().constData(), times) != 0)
             Fail(LocalCopyError::Target, errno);
@@ -326,7 +312,7 @@ void SmbFileSystem::Upload(const QString &localPath, const QString &remotePath,
             Fail(LocalCopyError::Target, errno);
         committed = true;
         // A read-only source gives a read-only copy, as on a local drive.
-        if ((st.st_mode & S_IWUSR) == 0) {
+        if ((st.mode & S_IWUSR) == 0) {
             if (const int r = smb.Chmod(target, 0444))
                 Fail(LocalCopyError::Target, r);
         }

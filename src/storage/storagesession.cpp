@@ -2,16 +2,10 @@
 
 #include "base/appstate.h"
 #include "base/paths.h"
-#include "jobs/job.h"
-#include "storage/smbstorage.h"
-
-#include <QMutex>
-#include <QMutexLocker>
-#include <map>
 
 void FileOperationContext::LogEvent(const QString &eventText, const QString &path)
 {
-    m_job.AddFileEventToLog(eventText, path);
+    m_host.LogFileEvent(eventText, path);
 }
 
 bool FileOperationContext::IsInternalFile(const QString &path)
@@ -23,7 +17,7 @@ bool FileOperationContext::IsInternalFile(const QString &path)
 
 void FileOperationContext::LogFileLine(const QString &eventText, const QString &path)
 {
-    if (m_job.JobOptions.Logging.DontLogCopyingInternalFiles && IsInternalFile(path))
+    if (m_options.dontLogCopyingInternalFiles && IsInternalFile(path))
         return;
     LogEvent(eventText, path);
 }
@@ -38,16 +32,16 @@ void FileOperationContext::LogMissingLocalFile(const QString &path, bool withPat
 {
     if (!m_logError)
         return;
-    QString text = m_job.JobTranslate(QStringLiteral("The file does not exist."));
+    QString text = m_host.Translate(QStringLiteral("The file does not exist."));
     if (withPath)
         text += QLatin1Char(' ') + path;
-    m_job.AddErrorToLog(text);
+    m_host.LogError(text);
 }
 
 void FileOperationContext::LogChangedWhileCopied(const QString &path)
 {
     if (m_logError)
-        m_job.AddWarningToLog(m_job.JobTranslate(QStringLiteral("The file was changed while it was copied:"))
+        m_host.LogWarning(m_host.Translate(QStringLiteral("The file was changed while it was copied:"))
                               + QLatin1Char(' ') + path);
 }
 
@@ -56,13 +50,12 @@ void FileOperationContext::Progress(int percent)
     if (percent == m_lastPercent)
         return;
     m_lastPercent = percent;
-    m_job.CurrentFileOperationProgress.store(percent);
-    m_job.NotifyChanged();
+    m_host.ReportProgress(percent);
 }
 
 const std::atomic<qint32> &FileOperationContext::CancelFlag() const
 {
-    return m_job.CancelCurrentFileOperation;
+    return m_host.CancelFlag();
 }
 
 void FileOperationContext::AddToBackupSize(qint64 bytes)
@@ -70,45 +63,10 @@ void FileOperationContext::AddToBackupSize(qint64 bytes)
     if (m_sizeCounted)
         return;
     m_sizeCounted = true;
-    m_job.CurrentBackupSize.fetch_add(bytes);
+    m_host.AddToBackupSize(bytes);
 }
 
 bool FileOperationContext::Unbuffered() const
 {
-    return m_job.JobOptions.Processing.DontUseBufferingForCopyOperations;
-}
-
-namespace {
-
-struct Registry {
-    QMutex mutex;
-    std::map<TDestinationType, StorageConnector> connectors;
-    Registry()
-    {
-        connectors[dtLocalOrExternalDrive] = &ConnectLocalFolder;
-        connectors[dtNetwork] = &ConnectNetworkShare;
-    }
-};
-
-Registry &TheRegistry()
-{
-    static Registry r;
-    return r;
-}
-
-} // namespace
-
-void RegisterStorageConnector(TDestinationType kind, StorageConnector connector)
-{
-    Registry &r = TheRegistry();
-    QMutexLocker lock(&r.mutex);
-    r.connectors[kind] = std::move(connector);
-}
-
-StorageConnector FindStorageConnector(TDestinationType kind)
-{
-    Registry &r = TheRegistry();
-    QMutexLocker lock(&r.mutex);
-    const auto it = r.connectors.find(kind);
-    return it == r.connectors.end() ? StorageConnector() : it->second;
+    return m_options.unbuffered;
 }

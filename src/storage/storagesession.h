@@ -1,31 +1,27 @@
 #pragma once
 // The open destination of a connected job. Each destination kind (local
-// folder, network share, FTP server, cloud service) is one implementation;
-// the frame of TJob::FileOperation (cancel, shown path, local preparation,
-// retries, logging, progress) is written once above it, and
-// TJob::ConnectToStorage finds the kind's connector in a registry, so a new
-// kind plugs in without touching the frame or its callers.
-#include "base/errors.h"
+// folder, network share, FTP server, cloud service) is one implementation,
+// opened by the kind's connector (storageconnector.h); the frame of
+// TJob::FileOperation (cancel, shown path, local preparation, retries,
+// logging, progress) is written once above it, so a new kind plugs in
+// without touching the frame or its callers.
 #include "jobs/jobtypes.h"
+#include "storage/storagehost.h"
 
 #include <QString>
-#include <QStringList>
 #include <atomic>
-#include <functional>
-#include <memory>
 #include <optional>
 
-class TJob;
-
-// What a destination operation may use of the job while it runs: the run
-// log (with the rules for the job's internal files), the progress fields and
-// the cancel flag.
+// What a destination operation may use of the job while it runs, through
+// its StorageHost: the run log (with the rules for the job's internal
+// files), the translator, the progress and the cancel flag.
 class FileOperationContext {
 public:
-    FileOperationContext(TJob &job, bool logError) : m_job(job), m_logError(logError) {}
+    FileOperationContext(StorageHost &host, bool logError) : m_host(host), m_options(host.Options()), m_logError(logError) {}
 
-    TJob &job() { return m_job; }
+    StorageHost &host() { return m_host; }
     bool logError() const { return m_logError; }
+    QString Translate(const QString &text) const { return m_host.Translate(text); }
 
     // A file event line ("<time>: <translated event> <path>").
     void LogEvent(const QString &eventText, const QString &path);
@@ -60,7 +56,8 @@ public:
     static bool IsInternalFile(const QString &path);
 
 private:
-    TJob &m_job;
+    StorageHost &m_host;
+    StorageOptions m_options;
     bool m_logError;
     bool m_uploadLineLogged = false;
     bool m_sizeCounted = false;
@@ -101,33 +98,5 @@ public:
 
     // Closes the destination and releases what the session holds. May
     // throw; DisconnectFromStorage logs the error and frees the session anyway.
-    virtual void Disconnect(TJob &job) = 0;
+    virtual void Disconnect() = 0;
 };
-
-// A failed connection. The frame logs "ERROR: " + message (counted), then
-// the extra lines as they stand, and outputs "ERROR: " + output (the message
-// when output is empty).
-class StorageConnectError : public QvError {
-public:
-    explicit StorageConnectError(const QString &message, QStringList extraLogLines = {},
-                                 QString output = {})
-        : QvError(message), m_extra(std::move(extraLogLines)), m_output(std::move(output)) {}
-    const QStringList &extraLogLines() const { return m_extra; }
-    const QString &output() const { return m_output; }
-
-private:
-    QStringList m_extra;
-    QString m_output;
-};
-
-// Opens the destination of `job` for its kind: logs the kind's "Connecting"
-// line, connects, and returns the session with `jobFolderPath` set. On
-// failure it releases everything it created and throws (StorageConnectError
-// or any QvError).
-using StorageConnector =
-    std::function<std::unique_ptr<StorageSession>(TJob &job, QString &jobFolderPath)>;
-
-// Installs the connector of a destination kind (replacing an earlier one).
-// Local folders and network shares are built in.
-void RegisterStorageConnector(TDestinationType kind, StorageConnector connector);
-StorageConnector FindStorageConnector(TDestinationType kind);

@@ -1,6 +1,7 @@
 // The job's lock where the application core starts and removes jobs: a
 // job that another process holds is refused, and a run holds the lock for
 // its whole length. The other process is flock(1) on the job's lock file.
+#include "app/compositionroot.h"
 #include "app/jobrunlock.h"
 #include "apptestfixture.h"
 
@@ -58,6 +59,7 @@ TEST_F(JobRunLockTest, WaitingJobThatAnotherProcessRunsGoesBackToIdle)
 
 TEST_F(JobRunLockTest, RunHoldsTheJobUntilItsWorkerEnds)
 {
+    RegisterBuiltInParts();
     const QString src = PrivateFolder() + QStringLiteral("/src");
     const QString dest = PrivateFolder() + QStringLiteral("/dest");
     for (int i = 0; i < 5; ++i)

@@ -4,6 +4,7 @@
 // test program runs against (support/testdestination.h), runs that are
 // started and waited for, and trees compared byte for byte with their
 // modification times.
+#include "app/compositionroot.h"
 #include "options/options.h"
 #include "base/appstate.h"
 #include "base/datetime.h"
@@ -123,6 +124,7 @@ public:
         }
         m_mtimeCounter = 0;
         ProcessStateGuard::Reset();
+        RegisterBuiltInParts();
         Folders::SetDataFolderOverride(DataDir());
         Options().Logging.PathForLogFiles = LogRoot();
         Options().General.PathForTempFiles = TempRoot();

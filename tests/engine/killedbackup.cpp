@@ -21,13 +21,14 @@
 // moment MOMENT the process writes its run log so far to TRACE_FILE + ".log"
 // and kills itself; with MOMENT 0 it runs to the end, writes its run log
 // there and exits with 0 (finished) or 3 (cancelled). 2: it could not start.
+#include "app/compositionroot.h"
 #include "options/options.h"
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "engine/files/filesengine.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
-#include "storage/storagesession.h"
+#include "storage/storageconnector.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -141,19 +142,37 @@ public:
     {
         m_inner->OperationFinished(ctx, cancelled);
     }
-    void Disconnect(TJob &job) override { m_inner->Disconnect(job); }
+    void Disconnect() override { m_inner->Disconnect(); }
 
 private:
     std::unique_ptr<StorageSession> m_inner;
     Moments &m_moments;
 };
 
+// The registered connector of a kind, its sessions wrapped in a CountingSession.
+class CountingConnector : public StorageConnector {
+public:
+    CountingConnector(std::shared_ptr<StorageConnector> inner, Moments &moments)
+        : m_inner(std::move(inner)), m_moments(moments)
+    {
+    }
+    ConnectorCapabilities Capabilities() const override { return m_inner->Capabilities(); }
+    StorageConnection Connect(StorageHost &host) override
+    {
+        StorageConnection c = m_inner->Connect(host);
+        if (c.session)
+            c.session = std::make_unique<CountingSession>(std::move(c.session), m_moments);
+        return c;
+    }
+
+private:
+    std::shared_ptr<StorageConnector> m_inner;
+    Moments &m_moments;
+};
+
 void CountDestinationOperations(TDestinationType kind, Moments &moments)
 {
-    const StorageConnector real = FindStorageConnector(kind);
-    RegisterStorageConnector(kind, [real, &moments](TJob &job, QString &jobFolderPath) {
-        return std::unique_ptr<StorageSession>(std::make_unique<CountingSession>(real(job, jobFolderPath), moments));
-    });
+    RegisterStorageConnector(kind, std::make_shared<CountingConnector>(FindStorageConnector(kind), moments));
 }
 
 int Fail(const QString &message)
@@ -186,6 +205,7 @@ int main(int argc, char **argv)
         return Fail(QStringLiteral("cannot read the job file ") + job.LocalJobFilePath());
     Clock::SetOverride([stamp] { return stamp; });
 
+    RegisterBuiltInParts();
     Moments moments(job, killAt, args.at(5));
     if (!moments.ok())
         return Fail(QStringLiteral("cannot write ") + args.at(5));

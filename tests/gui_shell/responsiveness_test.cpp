@@ -5,6 +5,7 @@
 // test has seen the window serve it, so the check needs neither a large
 // file nor a copy slow enough.
 #include "app/applicationcore.h"
+#include "app/compositionroot.h"
 #include "app/coreservices.h"
 #include "app/jobrunner.h"
 #include "options/options.h"
@@ -16,6 +17,7 @@
 #include "gui/shell/mainwindow.h"
 #include "jobs/jobkinds.h"
 #include "platform/folders.h"
+#include "storage/storageconnector.h"
 #include "storage/storagesession.h"
 #include "support/testenv.h"
 #include "support/windowstate.h"
@@ -89,10 +91,32 @@ public:
     {
         m_inner->OperationFinished(ctx, cancelled);
     }
-    void Disconnect(TJob &job) override { m_inner->Disconnect(job); }
+    void Disconnect() override { m_inner->Disconnect(); }
 
 private:
     std::unique_ptr<StorageSession> m_inner;
+    const QString m_heldFile;
+    Gate &m_gate;
+};
+
+// The local connector, handing out gated sessions.
+class GatedConnector : public StorageConnector {
+public:
+    GatedConnector(std::shared_ptr<StorageConnector> real, QString heldFile, Gate &gate)
+        : m_real(std::move(real)), m_heldFile(std::move(heldFile)), m_gate(gate)
+    {
+    }
+    ConnectorCapabilities Capabilities() const override { return m_real->Capabilities(); }
+    StorageConnection Connect(StorageHost &host) override
+    {
+        StorageConnection c = m_real->Connect(host);
+        if (c.session)
+            c.session = std::make_unique<GatedCopySession>(std::move(c.session), m_heldFile, m_gate);
+        return c;
+    }
+
+private:
+    std::shared_ptr<StorageConnector> m_real;
     const QString m_heldFile;
     Gate &m_gate;
 };
@@ -102,6 +126,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
+        RegisterBuiltInParts();
         Folders::SetDataFolderOverride(m_dir.filePath(QStringLiteral("data")));
         for (const char *d : {"data", "logs", "temp", "src", "dest"})
             QDir().mkpath(m_dir.filePath(QLatin1String(d)));
@@ -114,11 +139,8 @@ protected:
     // connector back).
     void HoldCopyOf(const QString &file, Gate &gate)
     {
-        const StorageConnector real = FindStorageConnector(dtLocalOrExternalDrive);
-        RegisterStorageConnector(dtLocalOrExternalDrive, [real, file, &gate](TJob &job, QString &jobFolderPath) {
-            return std::unique_ptr<StorageSession>(
-                std::make_unique<GatedCopySession>(real(job, jobFolderPath), file, gate));
-        });
+        RegisterStorageConnector(dtLocalOrExternalDrive,
+                                 std::make_shared<GatedConnector>(FindStorageConnector(dtLocalOrExternalDrive), file, gate));
     }
 
     WindowStateGuard m_state;

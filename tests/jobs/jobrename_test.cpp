@@ -1,4 +1,5 @@
 // Renaming a job: its local records, and its backups when it has run.
+#include "app/compositionroot.h"
 #include "jobtestutil.h"
 
 using namespace JobTestUtil;
@@ -73,6 +74,7 @@ protected:
     QString Dest() const { return Root() + QStringLiteral("/dest"); }
     void Prepare(TJob &job)
     {
+        RegisterBuiltInParts();
         job.DestinationSettings.DestinationType = dtLocalOrExternalDrive;
         job.DestinationSettings.LocalOrExternalDrive.Disk = Dest();
         job.DestinationSettings.LocalOrExternalDrive.Subfolder = QStringLiteral("/");

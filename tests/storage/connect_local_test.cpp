@@ -1,7 +1,12 @@
-// ConnectToStorage and DisconnectFromStorage on local folders, and the
-// registry through which further destination kinds plug into the frame.
-#include "storage/smbstorage.h"
-#include "storage/storagesession.h"
+// ConnectToStorage and DisconnectFromStorage on local folders, the connect
+// result of each failure kind with its stored log lines, the connectors'
+// capabilities, and the registry through which further destination kinds
+// plug into the frame.
+#include "base/errors.h"
+#include "storage/localconnector.h"
+#include "storage/shareconnector.h"
+#include "storage/jobstoragehost.h"
+#include "storage/storageconnector.h"
 #include "storagetestutil.h"
 #include "support/testnames.h"
 
@@ -38,9 +43,12 @@ TEST_P(ConnectLocalPaths, JobFolderPathAndLogLine)
     auto job = MakeJob(QStringLiteral("Docs"), root.path() + QStringLiteral("/tmp"));
     job->DestinationSettings.LocalOrExternalDrive.Disk = expand(c.disk);
     job->DestinationSettings.LocalOrExternalDrive.Subfolder = expand(c.subfolder);
-    QString path = QStringLiteral("stale output");
-    job->ConnectToStorage(path);
-    EXPECT_EQ(path, expand(c.folder));
+    const ConnectResult result = job->ConnectToStorage();
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.failure, ConnectResult::Failure::None);
+    EXPECT_EQ(result.jobFolderPath, expand(c.folder));
+    EXPECT_TRUE(result.reason.isEmpty());
+    EXPECT_TRUE(result.errorLine.isEmpty());
     EXPECT_EQ(Untimed(job->RunLogSnapshot()),
               QStringList{QStringLiteral("Connecting to the external drive. Directory: ") + expand(c.base)});
     EXPECT_NE(job->Storage(), nullptr);
@@ -63,10 +71,12 @@ TEST(ConnectLocal, MissingFolderFailsWithTheErrorTextAndReleasesEverything)
     QTemporaryDir root;
     auto job = MakeJob(QStringLiteral("Docs"), root.path());
     UseLocalFolder(*job, root.path() + QStringLiteral("/absent"));
-    QString path;
-    job->ConnectToStorage(path);
+    const ConnectResult result = job->ConnectToStorage();
     const QString text = QStringLiteral("The directory does not exist: ") + root.path() + QStringLiteral("/absent");
-    EXPECT_EQ(path, QStringLiteral("ERROR: ") + text);
+    EXPECT_EQ(result.failure, ConnectResult::Failure::DirectoryMissing);
+    EXPECT_TRUE(result.jobFolderPath.isEmpty());
+    EXPECT_EQ(result.reason, text);
+    EXPECT_EQ(result.errorLine, QStringLiteral("ERROR: ") + text);
     EXPECT_EQ(Untimed(job->RunLogSnapshot()),
               (QStringList{QStringLiteral("Connecting to the external drive. Directory: ") + root.path()
                                + QStringLiteral("/absent"),
@@ -85,9 +95,12 @@ TEST(ConnectLocal, AJobNameThatCannotNameAFolderIsRefused)
     for (const QString &name : {QStringLiteral(".."), QStringLiteral("a/b"), QString()}) {
         auto job = MakeJob(name, root.path());
         UseLocalFolder(*job, root.path());
-        QString path;
-        job->ConnectToStorage(path);
-        EXPECT_TRUE(path.startsWith(QStringLiteral("ERROR: "))) << name.toStdString();
+        const ConnectResult result = job->ConnectToStorage();
+        EXPECT_EQ(result.failure, ConnectResult::Failure::InvalidJobName) << name.toStdString();
+        EXPECT_EQ(result.reason, QStringLiteral("Invalid characters in path"));
+        EXPECT_EQ(result.errorLine, QStringLiteral("ERROR: Invalid characters in path"));
+        // Refused before any connector is asked: no connecting line.
+        EXPECT_EQ(Untimed(job->RunLogSnapshot()), QStringList{QStringLiteral("ERROR: Invalid characters in path")});
         EXPECT_EQ(job->Storage(), nullptr);
     }
 }
@@ -119,32 +132,55 @@ public:
         return orSuccess;
     }
     void AttemptFailed(FileOperationContext &) override { *m_calls << QStringLiteral("failed"); }
-    void Disconnect(TJob &) override { *m_calls << QStringLiteral("disconnect"); }
+    void Disconnect() override { *m_calls << QStringLiteral("disconnect"); }
 
 private:
     QStringList *m_calls;
+};
+
+// A connector of a test kind: logs through the host, opens a
+// RecordingSession or fails as told.
+class TestConnector : public StorageConnector {
+public:
+    explicit TestConnector(std::function<StorageConnection(StorageHost &)> connect) : m_connect(std::move(connect)) {}
+    ConnectorCapabilities Capabilities() const override { return {}; }
+    StorageConnection Connect(StorageHost &host) override { return m_connect(host); }
+
+private:
+    std::function<StorageConnection(StorageHost &)> m_connect;
+};
+
+// Puts a connector in place for one test and the earlier one back after it.
+class ConnectorSwap {
+public:
+    ConnectorSwap(TDestinationType kind, std::shared_ptr<StorageConnector> connector)
+        : m_kind(kind), m_previous(FindStorageConnector(kind))
+    {
+        RegisterStorageConnector(kind, std::move(connector));
+    }
+    ~ConnectorSwap() { RegisterStorageConnector(m_kind, m_previous); }
+
+private:
+    TDestinationType m_kind;
+    std::shared_ptr<StorageConnector> m_previous;
 };
 
 TEST(StorageRegistry, ANewDestinationKindRunsInTheSameFrame)
 {
     QTemporaryDir root;
     QStringList calls;
-    const StorageConnector previous = FindStorageConnector(dtFTP);
-    RegisterStorageConnector(dtFTP, [&calls](TJob &job, QString &folder) {
-        job.AddToLog(QStringLiteral("Connecting to the test kind"));
-        folder = QStringLiteral("/remote/") + job.stJobName;
-        return std::make_unique<RecordingSession>(&calls);
-    });
+    ConnectorSwap swap(dtFTP, std::make_shared<TestConnector>([&calls](StorageHost &host) {
+        host.Log(QStringLiteral("Connecting to the test kind"));
+        return StorageConnection::Opened(std::make_unique<RecordingSession>(&calls),
+                                         QStringLiteral("/remote/") + host.JobName());
+    }));
     auto job = MakeJob(QStringLiteral("Docs"), root.path());
     job->DestinationSettings.DestinationType = dtFTP;
-    QString path;
-    job->ConnectToStorage(path);
-    EXPECT_EQ(path, QStringLiteral("/remote/Docs"));
+    EXPECT_EQ(job->ConnectToStorage().jobFolderPath, QStringLiteral("/remote/Docs"));
     EXPECT_EQ(job->FileOperation(atRemoveRemoteFile, QString(), QStringLiteral("/remote/Docs/a"), 5, true),
               orSuccess);
     EXPECT_EQ(job->CurrentFileOperationPath(), QStringLiteral("shown:/remote/Docs/a"));
     job->DisconnectFromStorage();
-    RegisterStorageConnector(dtFTP, previous);
 
     EXPECT_EQ(calls.count(QStringLiteral("failed")), 2);
     EXPECT_EQ(calls.last(), QStringLiteral("disconnect"));
@@ -157,39 +193,111 @@ TEST(StorageRegistry, ANewDestinationKindRunsInTheSameFrame)
     EXPECT_EQ(job->LastJobResult.ErrorsCount, 2);
 }
 
-TEST(StorageRegistry, AFailingConnectorGivesTheErrorOutputAndHintLines)
+// Each way a connection fails: the result's kind and texts, and the exact
+// lines the frame stores in the run log (the connector itself writes none
+// of them).
+struct FailureCase {
+    const char *name;
+    std::function<StorageConnection(StorageHost &)> connect; // empty: no connector registered
+    ConnectResult::Failure failure;
+    QString reason;
+    QString errorLine;
+    QStringList log;
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
 {
+    *os << c.name;
+}
+
+class ConnectFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConnectFailures, TheResultAndTheStoredLines)
+{
+    const FailureCase &c = GetParam();
     QTemporaryDir root;
-    const StorageConnector previous = FindStorageConnector(dtCloud);
-    RegisterStorageConnector(dtCloud, [](TJob &, QString &) -> std::unique_ptr<StorageSession> {
-        throw StorageConnectError(QStringLiteral("first\r\nsecond"), {QStringLiteral("***** hint"), QString()},
-                                  QStringLiteral("Read the log for details."));
-    });
+    ConnectorSwap swap(dtCloud, c.connect ? std::make_shared<TestConnector>(c.connect) : nullptr);
     auto job = MakeJob(QStringLiteral("Docs"), root.path());
     job->DestinationSettings.DestinationType = dtCloud;
-    QString path;
-    job->ConnectToStorage(path);
-    RegisterStorageConnector(dtCloud, previous);
-    EXPECT_EQ(path, QStringLiteral("ERROR: Read the log for details."));
-    EXPECT_EQ(Untimed(job->RunLogSnapshot()), (QStringList{"ERROR: firstsecond", "***** hint", ""}));
+    const ConnectResult result = job->ConnectToStorage();
+    EXPECT_FALSE(result.ok());
+    EXPECT_EQ(result.failure, c.failure);
+    EXPECT_TRUE(result.jobFolderPath.isEmpty());
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.errorLine, c.errorLine);
+    EXPECT_EQ(Untimed(job->RunLogSnapshot()), c.log);
     EXPECT_EQ(job->LastJobResult.ErrorsCount, 1);
+    EXPECT_EQ(job->Storage(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ConnectFailures,
+    ::testing::Values(
+        FailureCase{"no_connector", {}, ConnectResult::Failure::KindNotAvailable,
+                    "This kind of destination is not available.",
+                    "ERROR: This kind of destination is not available.",
+                    {"ERROR: This kind of destination is not available."}},
+        FailureCase{"directory_missing",
+                    [](StorageHost &host) {
+                        host.Log(QStringLiteral("Connecting"));
+                        return StorageConnection::Failed(ConnectResult::Failure::DirectoryMissing,
+                                                         QStringLiteral("The directory does not exist: /x"));
+                    },
+                    ConnectResult::Failure::DirectoryMissing, "The directory does not exist: /x",
+                    "ERROR: The directory does not exist: /x",
+                    {"Connecting", "ERROR: The directory does not exist: /x"}},
+        FailureCase{"refused_with_hint_lines",
+                    [](StorageHost &) {
+                        return StorageConnection::Failed(ConnectResult::Failure::ConnectionFailed,
+                                                         QStringLiteral("first\r\nsecond"),
+                                                         {QStringLiteral("***** hint"), QString()},
+                                                         QStringLiteral("Read the log for details."));
+                    },
+                    ConnectResult::Failure::ConnectionFailed, "Read the log for details.",
+                    "ERROR: Read the log for details.", {"ERROR: firstsecond", "***** hint", ""}},
+        FailureCase{"connector_throws",
+                    [](StorageHost &) -> StorageConnection { throw QvError(QStringLiteral(" Host is down ")); },
+                    ConnectResult::Failure::ConnectionFailed, "Host is down", "ERROR:  Host is down ",
+                    {"ERROR:  Host is down "}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ConnectNetwork, MultipleConnectionsErrorCarriesTheHint)
 {
     QTemporaryDir root;
     auto job = MakeJob(QStringLiteral("Docs"), root.path());
-    const StorageConnectError hinted = NetworkShareConnectError(
-        *job, QStringLiteral("Multiple connections to a server or shared resource by the same user are not allowed."));
-    EXPECT_EQ(hinted.extraLogLines(),
+    JobStorageHost host(*job);
+    const StorageConnection hinted = NetworkShareConnectFailure(
+        host, QStringLiteral("Multiple connections to a server or shared resource by the same user are not allowed."));
+    EXPECT_EQ(hinted.failure, ConnectResult::Failure::ConnectionFailed);
+    EXPECT_EQ(hinted.extraLogLines,
               (QStringList{"***** Try to use the IP address of the remote server (instead of the hostname) in the UNC "
                            "path. For example: \\\\IP_Address\\folder\\",
                            ""}));
-    EXPECT_EQ(hinted.output(), QStringLiteral("Read the log for details."));
-    const StorageConnectError plain = NetworkShareConnectError(*job, QStringLiteral("Access denied: x"));
-    EXPECT_TRUE(plain.extraLogLines().isEmpty());
-    EXPECT_TRUE(plain.output().isEmpty());
-    EXPECT_EQ(plain.message(), QStringLiteral("Access denied: x"));
+    EXPECT_EQ(hinted.shortText, QStringLiteral("Read the log for details."));
+    const StorageConnection plain = NetworkShareConnectFailure(host, QStringLiteral("Access denied: x"));
+    EXPECT_TRUE(plain.extraLogLines.isEmpty());
+    EXPECT_TRUE(plain.shortText.isEmpty());
+    EXPECT_EQ(plain.message, QStringLiteral("Access denied: x"));
+    EXPECT_TRUE(job->RunLogSnapshot().isEmpty()); // only the frame writes the log
+}
+
+// What the engine asks of the built-in kinds instead of testing their type,
+// and what it assumes of a kind without a connector.
+TEST(ConnectorCapabilities, OfTheBuiltInKinds)
+{
+    const ConnectorCapabilities local = LocalFolderConnector().Capabilities();
+    EXPECT_TRUE(local.uploadsAtomically);
+    EXPECT_TRUE(local.hasLocalPath);
+    EXPECT_FALSE(local.needsTempStaging);
+    const ConnectorCapabilities share = NetworkShareConnector().Capabilities();
+    EXPECT_TRUE(share.uploadsAtomically);
+    EXPECT_FALSE(share.hasLocalPath);
+    EXPECT_FALSE(share.needsTempStaging);
+    ConnectorSwap none(dtCloud, nullptr);
+    const ConnectorCapabilities unknown = CapabilitiesOf(dtCloud);
+    EXPECT_FALSE(unknown.uploadsAtomically);
+    EXPECT_FALSE(unknown.hasLocalPath);
+    EXPECT_TRUE(unknown.needsTempStaging);
 }
 
 } // namespace

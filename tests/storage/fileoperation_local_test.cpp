@@ -2,7 +2,8 @@
 // the local preparation steps, retries, cancel, locked files and the
 // logging rules.
 #include "base/appstate.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
+#include "storage/stagingcopy.h"
 #include "storagetestutil.h"
 #include "support/processstate.h"
 #include "support/testnames.h"
@@ -32,8 +33,7 @@ protected:
         QDir().mkpath(src());
         job = MakeJob(QStringLiteral("Docs"), root.path() + QStringLiteral("/tmp"));
         UseLocalFolder(*job, dest());
-        QString path;
-        job->ConnectToStorage(path);
+        const QString path = ConnectText(*job);
         ASSERT_EQ(path, dest() + QStringLiteral("/Docs"));
         folder = path;
         job->ClearRunLog();

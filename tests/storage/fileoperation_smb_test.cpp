@@ -4,7 +4,7 @@
 // transfer and one that comes back, cancel, and renaming a job.
 #include "base/appstate.h"
 #include "smbtestserver.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 #include "storagetestutil.h"
 
 #include <QDir>
@@ -46,7 +46,7 @@ protected:
     QStringList log() const { return Untimed(job->RunLogSnapshot()); }
     void Connect()
     {
-        job->ConnectToStorage(folder);
+        folder = ConnectText(*job);
         ASSERT_EQ(folder, Server().uncPath() + "/" + jobName) << folder.toStdString();
         ASSERT_EQ(job->FileOperation(atCreateRemoteFolder, QString(), folder, 0, true), orSuccess);
         job->ClearRunLog();
@@ -61,7 +61,7 @@ protected:
 
 TEST_F(SmbOps, ConnectGivesTheJobFolderAndLogsTheShare)
 {
-    job->ConnectToStorage(folder);
+    folder = ConnectText(*job);
     EXPECT_EQ(folder, Server().uncPath() + "/" + jobName);
     EXPECT_EQ(log(), QStringList{"Connecting to the network. Directory: " + Server().uncPath()});
     EXPECT_NE(job->Storage(), nullptr);
@@ -74,7 +74,9 @@ TEST_F(SmbOps, ConnectGivesTheJobFolderAndLogsTheShare)
 TEST_F(SmbOps, ConnectWithWrongPasswordFailsWithTheErrorText)
 {
     job->DestinationSettings.Network.Password = "wrong";
-    job->ConnectToStorage(folder);
+    const ConnectResult result = job->ConnectToStorage();
+    EXPECT_EQ(result.failure, ConnectResult::Failure::ConnectionFailed);
+    folder = result.errorLine;
     const QString text = "Invalid password: " + QString::fromLocal8Bit(strerror(EACCES));
     EXPECT_EQ(folder, "ERROR: " + text);
     EXPECT_EQ(log(), (QStringList{"Connecting to the network. Directory: " + Server().uncPath(), "ERROR: " + text}));
@@ -108,7 +110,7 @@ TEST_F(SmbOps, CredentialsInTheAddressConnectAndNeverReachTheLog)
         SCOPED_TRACE(c.result.toStdString());
         job->ClearRunLog();
         job->DestinationSettings.Network.UNCPath = c.address;
-        job->ConnectToStorage(folder);
+        folder = ConnectText(*job);
         EXPECT_EQ(folder, c.result);
         const QString all = log().join('\n');
         EXPECT_TRUE(log().value(0).startsWith("Connecting to the network. Directory: " + plain)) << all.toStdString();
@@ -122,12 +124,14 @@ TEST_F(SmbOps, CredentialsInTheAddressConnectAndNeverReachTheLog)
 TEST_F(SmbOps, ConnectToAnUnknownShareOrMissingFolder)
 {
     job->DestinationSettings.Network.UNCPath = Server().uncPath().replace("/backup", "/nosuch");
-    job->ConnectToStorage(folder);
+    folder = ConnectText(*job);
     EXPECT_EQ(folder, "ERROR: Bad network Name: " + QString::fromLocal8Bit(strerror(ENOENT)));
 
     job->ClearRunLog();
     job->DestinationSettings.Network.UNCPath = Server().uncPath() + "/not/there";
-    job->ConnectToStorage(folder);
+    const ConnectResult missing = job->ConnectToStorage();
+    EXPECT_EQ(missing.failure, ConnectResult::Failure::DirectoryMissing);
+    folder = missing.errorLine;
     EXPECT_EQ(folder, "ERROR: The directory does not exist: " + Server().uncPath() + "/not/there");
     EXPECT_EQ(job->Storage(), nullptr);
     EXPECT_EQ(job->LastJobResult.ErrorsCount, 1);
@@ -137,7 +141,7 @@ TEST_F(SmbOps, ASubfolderOfTheShareIsTheBase)
 {
     QDir().mkpath(Server().shareDir() + "/nested/deeper");
     job->DestinationSettings.Network.UNCPath = Server().uncPath() + "/nested/deeper/";
-    job->ConnectToStorage(folder);
+    folder = ConnectText(*job);
     EXPECT_EQ(folder, Server().uncPath() + "/nested/deeper/" + jobName);
 }
 
@@ -212,7 +216,7 @@ TEST_F(SmbOps, EveryOperationGivesTheSameResultsAndLogLinesAsOnALocalFolder)
     auto local = MakeJob(jobName, root.path() + "/tmp");
     UseLocalFolder(*local, localRoot.path());
     QString localFolder;
-    local->ConnectToStorage(localFolder);
+    localFolder = ConnectText(*local);
     ASSERT_EQ(local->FileOperation(atCreateRemoteFolder, QString(), localFolder, 0, true), orSuccess);
     local->ClearRunLog();
     const SequenceOutcome a = RunSequence(*local, localFolder, localFolder, root.path() + "/src-local");

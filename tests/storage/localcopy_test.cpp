@@ -1,6 +1,6 @@
 // The local copy routine: content, times and permission bits, progress,
 // cancel, unbuffered mode, and that no partial file ever takes the target's name.
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 #include "storagetestutil.h"
 #include "support/testnames.h"
 
@@ -148,6 +148,16 @@ TEST_F(LocalCopyTest, ErrorsCarryTheSideAndTheSystemMessage)
     } catch (const LocalCopyError &e) {
         EXPECT_EQ(e.side(), LocalCopyError::Source);
         EXPECT_EQ(e.code(), EISDIR);
+    }
+    // A FIFO is refused at once instead of waiting for a writer, as every
+    // reader of source files refuses it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    try {
+        CopyLocalFile(path("fifo"), path("dst"));
+        FAIL() << "no error";
+    } catch (const LocalCopyError &e) {
+        EXPECT_EQ(e.side(), LocalCopyError::Source);
+        EXPECT_EQ(e.code(), EINVAL);
     }
     EXPECT_FALSE(Exists(path("dst")));
 }

@@ -1,7 +1,9 @@
 #include "storagetestutil.h"
 
 #include "base/errors.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
+#include "storage/localconnector.h"
+#include "storage/shareconnector.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +13,21 @@
 
 namespace StorageTest {
 
+void RegisterFolderConnectors()
+{
+    RegisterStorageConnector(dtLocalOrExternalDrive, std::make_shared<LocalFolderConnector>());
+    RegisterStorageConnector(dtNetwork, std::make_shared<NetworkShareConnector>());
+}
+
+QString ConnectText(TJob &job)
+{
+    const ConnectResult result = job.ConnectToStorage();
+    return result.ok() ? result.jobFolderPath : result.errorLine;
+}
+
 std::unique_ptr<TJob_FilesAndFolders> MakeJob(const QString &name, const QString &tempRoot)
 {
+    RegisterFolderConnectors();
     auto job = std::make_unique<TJob_FilesAndFolders>(name);
     job->OptionsToJobOptions();
     job->JobOptions.General.PathForTempFiles = tempRoot;

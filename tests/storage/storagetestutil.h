@@ -28,8 +28,16 @@ inline void PrintTo(TOperationResult r, std::ostream *os)
 namespace StorageTest {
 
 // A files-and-folders job with a snapshot of the options that suits tests:
-// temporary files below `tempRoot`, no wait between retries.
+// temporary files below `tempRoot`, no wait between retries. The local
+// folder and network share connectors are registered first, as the
+// program's composition root registers them.
 std::unique_ptr<TJob_FilesAndFolders> MakeJob(const QString &name, const QString &tempRoot);
+// Registers the connectors of the two folder destinations.
+void RegisterFolderConnectors();
+
+// Connects the job: its folder at the destination, or the error line of
+// the failure ("ERROR: ...").
+QString ConnectText(TJob &job);
 
 // Points the job at a local folder (Disk = folder, Subfolder "/").
 void UseLocalFolder(TJob &job, const QString &folder);

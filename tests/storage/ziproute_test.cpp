@@ -18,7 +18,7 @@ protected:
         QDir().mkpath(dest());
         job = MakeJob(QStringLiteral("Docs"), root.path() + QStringLiteral("/tmp"));
         UseLocalFolder(*job, dest());
-        job->ConnectToStorage(folder);
+        folder = ConnectText(*job);
         QDir().mkpath(folder);
         job->ClearRunLog();
         archiver = std::make_shared<FakeArchiver>();

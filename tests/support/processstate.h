@@ -14,10 +14,11 @@
 //       ProcessStateGuard m_state;  // first
 //       ...
 //   };
-#include "storage/localcopy.h"
-#include "storage/storagesession.h"
+#include "storage/stagingcopy.h"
+#include "storage/storageconnector.h"
 
 #include <map>
+#include <memory>
 
 class ProcessStateGuard {
 public:
@@ -30,6 +31,6 @@ public:
     static void Reset();
 
 private:
-    std::map<TDestinationType, StorageConnector> m_connectors;
+    std::map<TDestinationType, std::shared_ptr<StorageConnector>> m_connectors;
     LocalCopyFunction m_stagingCopy = nullptr;
 };

@@ -95,14 +95,10 @@ void BackupRun::Execute()
     m_job.AddEventtoBackupHistory(T(QStringLiteral("Starting the backup.")), false);
 
     // 2. Connect.
-    QString root;
-    m_job.ConnectToStorage(root);
-    const QString errorPrefix = T(QStringLiteral("ERROR:"));
-    if (root.isEmpty() || root.startsWith(errorPrefix)) {
-        m_connectError = root.startsWith(errorPrefix) ? root.mid(errorPrefix.size()).trimmed() : root;
-        root.clear();
-    }
-    m_run.BackupRoot = root;
+    const ConnectResult connected = m_job.ConnectToStorage();
+    if (!connected.ok())
+        m_connectError = connected.reason;
+    m_run.BackupRoot = connected.jobFolderPath;
 
     // 3. The log folder (a failure is an event; the run goes on).
     m_job.EnsureLogFolder();

@@ -19,13 +19,12 @@ bool Remove(TJob_FilesAndFolders &job)
         return result;
     };
 
-    QString root;
-    job.ConnectToStorage(root);
-    const QString errorPrefix = job.JobTranslate(QStringLiteral("ERROR:"));
-    if (root.isEmpty() || root.startsWith(errorPrefix)) {
-        AddEvent(root);
+    const ConnectResult connected = job.ConnectToStorage();
+    if (!connected.ok()) {
+        AddEvent(connected.errorLine);
         return done(false);
     }
+    const QString root = connected.jobFolderPath;
     bool removed =
         job.FileOperation(atRemoveRemoteFile, QString(), root + AppState::JobFileExtension(), 0, true) == orSuccess;
     if (removed)

@@ -41,16 +41,15 @@ RestorePointList ReadRestorePoints(TJob_FilesAndFolders &job)
     job.ClearRunLog();
 
     // 5.
-    QString root;
-    job.ConnectToStorage(root);
-    const QString errorPrefix = T(QStringLiteral("ERROR:"));
-    if (root.isEmpty() || root.startsWith(errorPrefix)) {
+    const ConnectResult connected = job.ConnectToStorage();
+    if (!connected.ok()) {
         job.JobStatus.store(jsNone);
         job.NotifyChanged();
         out.error = T(QStringLiteral("Unable to connect to the backup storage.")) + QStringLiteral("\r\n")
-                    + (root.startsWith(errorPrefix) ? root.mid(errorPrefix.size()).trimmed() : root);
+                    + connected.reason;
         return out;
     }
+    const QString root = connected.jobFolderPath;
 
     // 6.
     const QString temp = job.TempFolderPath();

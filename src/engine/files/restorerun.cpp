@@ -16,7 +16,7 @@
 #include "zip/zipreader.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
 #include "storage/localfs.h"
 
 #include <QDir>
@@ -106,14 +106,12 @@ void RestoreRun::Execute()
                  + (logFolder.isEmpty() ? m_job.JobOptions.Logging.PathForLogFiles : logFolder));
 
     // 3.
-    QString root;
-    m_job.ConnectToStorage(root);
-    const QString errorPrefix = T(QStringLiteral("ERROR:"));
-    if (root.isEmpty() || root.startsWith(errorPrefix)) {
-        AddEvent(root);
+    const ConnectResult connected = m_job.ConnectToStorage();
+    if (!connected.ok()) {
+        AddEvent(connected.errorLine);
         SetCancelling();
     } else {
-        m_root = root;
+        m_root = connected.jobFolderPath;
         // 4., 5.
         if (!QFileInfo(ToLongPath(m_output)).isDir()) {
             m_job.AddErrorToLog(T(QStringLiteral("The directory does not exist:")) + QLatin1Char(' ') + m_output);

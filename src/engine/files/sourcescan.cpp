@@ -5,6 +5,7 @@
 #include "engine/files/enginetext.h"
 #include "engine/files/jobworker.h"
 #include "jobs/destinationinsource.h"
+#include "storage/storageconnector.h"
 
 #include "platform/directoryscan.h"
 
@@ -23,6 +24,11 @@ QString Joined(const QString &a, const QString &b)
     return s;
 }
 
+bool DirectCopy(const ConnectorCapabilities &destination)
+{
+    return destination.uploadsAtomically && !destination.needsTempStaging;
+}
+
 QString WithSeparator(const QString &path)
 {
     return path.isEmpty() || path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
@@ -38,18 +44,19 @@ SourceScan::SourceScan(TJob_FilesAndFolders &job, BackupRunState &run)
       m_createFoldersDirectly(run.RunType == btFull || run.RunType == btSynchronization),
       m_oneArchive(run.Settings.Compression.Enabled && !run.Settings.Compression.CreateIndividualZipForEachItem),
       m_zipPerFile(run.Settings.Compression.Enabled && run.Settings.Compression.CreateIndividualZipForEachItem),
-      // A folder destination (a local drive, a network share) writes each
-      // copy under a temporary name beside its target and renames it when
-      // complete; a staged copy in the temporary folder first would only
-      // double the data written. The others (FTP, cloud) upload from a
-      // staged copy, so that a long transfer reads a stable file.
-      m_directCopy(job.DestinationSettings.DestinationType == dtLocalOrExternalDrive
-                   || job.DestinationSettings.DestinationType == dtNetwork),
+      // A destination whose uploads are atomic (a local drive or a network
+      // share writes each copy under a temporary name beside its target and
+      // renames it when complete) gets the file straight from the source; a
+      // staged copy in the temporary folder first would only double the
+      // data written. The others upload from a staged copy, so that a long
+      // transfer reads a stable file.
+      m_directCopy(DirectCopy(CapabilitiesOf(job.DestinationSettings.DestinationType))),
       m_previousFiles(&run.Set.PreviousLocalFilesList),
       m_previousDirs(&run.Set.PreviousLocalDirsList),
       m_fileSeen(size_t(run.Set.PreviousLocalFilesList.size()), false),
       m_dirSeen(size_t(run.Set.PreviousLocalDirsList.size()), false),
-      m_setFolder(job.DestinationSettings.DestinationType == dtLocalOrExternalDrive ? run.BackupRoot : QString())
+      // Only a set at a local path can lie inside a source folder.
+      m_setFolder(CapabilitiesOf(job.DestinationSettings.DestinationType).hasLocalPath ? run.BackupRoot : QString())
 {
 }
 

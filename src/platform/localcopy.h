@@ -1,8 +1,9 @@
 #pragma once
-// The local file copy of the storage layer: chunked, with progress and a
-// cancel flag, optionally unbuffered, keeping the source's modification
-// time and its holes (a sparse file stays sparse), and never leaving a
-// partial file under the target's name.
+// The local file copy: chunked, with progress and a cancel flag, optionally
+// unbuffered, keeping the source's modification time and its holes (a
+// sparse file stays sparse), and never leaving a partial file under the
+// target's name. The source is opened through SourceFile, like every reader
+// of the user's files. Errors throw (LocalCopyError, LocalCopyCancelled).
 #include "base/errors.h"
 
 #include <QByteArray>
@@ -151,11 +152,3 @@ private:
     qint64 m_position = 0;  // where the next write goes
     bool m_skipped = false; // m_position lies beyond what was written
 };
-
-// The copy FileOperation stages files through the temporary folder with
-// (CopyLocalFile). Tests replace it to produce failures that cannot be
-// made on purpose on this platform (a file in use by another program).
-// Returns the previous function; null restores CopyLocalFile.
-using LocalCopyFunction = void (*)(const QString &, const QString &, const LocalCopyOptions &);
-LocalCopyFunction SetStagingCopyFunction(LocalCopyFunction function);
-LocalCopyFunction StagingCopyFunction();

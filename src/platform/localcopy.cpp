@@ -1,10 +1,11 @@
-#include "storage/localcopy.h"
+#include "platform/localcopy.h"
+
+#include "platform/sourcefile.h"
 
 #include "base/filenamecodec.h"
 #include "base/paths.h"
 #include "base/zeroblocks.h"
 
-#include <QList>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -20,32 +21,6 @@ namespace {
 
 constexpr size_t kChunk = size_t(4) << 20; // progress and cancel are checked per chunk
 constexpr size_t kAlign = 4096;            // O_DIRECT buffers and offsets
-
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { reset(); }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    // Closes and reports the result (a delayed write error shows up here).
-    int close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int m_fd = -1;
-};
 
 struct AlignedBuffer {
     explicit AlignedBuffer(size_t size)
@@ -84,59 +59,6 @@ bool DropDirectFlag(int fd)
 {
     const int fl = fcntl(fd, F_GETFL);
     return fl >= 0 && (fl & O_DIRECT) && fcntl(fd, F_SETFL, fl & ~O_DIRECT) == 0;
-}
-
-int OpenFile(int folder, const char *name, int flags, bool &direct)
-{
-    if (direct) {
-        const int fd = ::openat(folder, name, flags | O_DIRECT);
-        if (fd >= 0 || errno != EINVAL)
-            return fd;
-        direct = false; // the file system refuses O_DIRECT
-    }
-    return ::openat(folder, name, flags);
-}
-
-// Opens `path`, which lies below `top`, without following a link on the
-// way below `top`: each folder is opened from the one above it, and the
-// last name too, with O_NOFOLLOW. A link anywhere gives ELOOP.
-int OpenWithoutLinksBelow(const QByteArray &top, const QByteArray &path, bool &direct)
-{
-    FileDescriptor folder(::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return -1;
-    QList<QByteArray> names = path.mid(top.size()).split('/');
-    names.removeAll(QByteArray());
-    names.removeAll(QByteArrayLiteral("."));
-    if (names.isEmpty() || names.contains(QByteArrayLiteral(".."))) {
-        errno = EINVAL;
-        return -1;
-    }
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-        const int next = ::openat(folder.get(), names[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) {
-            // A link to a folder is "not a directory" to O_NOFOLLOW.
-            const int err = errno;
-            struct stat st {};
-            errno = err == ENOTDIR && ::fstatat(folder.get(), names[i].constData(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                            && S_ISLNK(st.st_mode)
-                        ? ELOOP
-                        : err;
-            return -1;
-        }
-        folder.reset(next);
-    }
-    return OpenFile(folder.get(), names.last().constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, direct);
-}
-
-int OpenSource(const QByteArray &path, const QByteArray &linkFreeBelow, bool &direct)
-{
-    if (!linkFreeBelow.isEmpty()) {
-        const QByteArray top = linkFreeBelow.endsWith('/') ? linkFreeBelow : linkFreeBelow + '/';
-        if (path.startsWith(top))
-            return OpenWithoutLinksBelow(top, path, direct);
-    }
-    return OpenFile(AT_FDCWD, path.constData(), O_RDONLY | O_CLOEXEC, direct);
 }
 
 // The folder a target is written in.
@@ -217,22 +139,6 @@ void WriteAll(int fd, const char *buf, size_t n, bool &direct)
             Fail(LocalCopyError::Target, errno);
         }
         off += size_t(w);
-    }
-}
-
-ssize_t ReadSome(int fd, char *buf, size_t n, bool &direct)
-{
-    for (;;) {
-        const ssize_t r = ::read(fd, buf, n);
-        if (r >= 0)
-            return r;
-        if (errno == EINTR)
-            continue;
-        if (errno == EINVAL && direct && DropDirectFlag(fd)) {
-            direct = false;
-            continue;
-        }
-        Fail(LocalCopyError::Source, errno);
     }
 }
 
@@ -401,13 +307,14 @@ size_t AlignUp(qint64 n)
 // tells its data apart from its holes, and the holes stay holes; a source
 // that reports no size is read to its end. False when the source ended
 // before `total`.
-bool CopyData(int in, bool &directIn, LocalTargetFile &out, qint64 total, const LocalCopyOptions &options)
+bool CopyData(SourceFile::File &source, LocalTargetFile &out, qint64 total, const LocalCopyOptions &options)
 {
     const auto cancelled = [&] { return options.cancel && options.cancel->load() != 0; };
     // copy_file_range lets the kernel (or the file system, by sharing
     // extents) do the work; unbuffered copies take the plain path.
     bool useCopyRange = !options.unbuffered;
     bool ranges = total > 0;
+    const int in = source.fd();
     TransferProgress progress(options.progress, total);
     qint64 pos = 0;
     while (true) {
@@ -451,7 +358,9 @@ bool CopyData(int in, bool &directIn, LocalTargetFile &out, qint64 total, const 
                 char *buf = CopyBuffer();
                 // Whole aligned blocks for O_DIRECT; what lies beyond the
                 // range is read from the hole after it and not written.
-                n = ReadSome(in, buf, std::min(kChunk, AlignUp(want)), directIn);
+                n = source.Read(buf, qint64(std::min(kChunk, AlignUp(want))));
+                if (n < 0)
+                    Fail(LocalCopyError::Source, source.code());
                 if (n == 0)
                     break;
                 if (total > 0)
@@ -459,8 +368,7 @@ bool CopyData(int in, bool &directIn, LocalTargetFile &out, qint64 total, const 
                 out.Write(buf, size_t(n));
                 if (options.unbuffered) {
                     out.DropCache(pos, n);
-                    if (!directIn)
-                        posix_fadvise(in, pos, n, POSIX_FADV_DONTNEED);
+                    source.DropCache(pos, n);
                 }
             }
             pos += n;
@@ -478,11 +386,6 @@ bool CopyData(int in, bool &directIn, LocalTargetFile &out, qint64 total, const 
     return true;
 }
 
-bool SameSizeAndTime(const struct stat &a, const struct stat &b)
-{
-    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
-}
-
 } // namespace
 
 void CopyLocalFile(const QString &source, const QString &target, const LocalCopyOptions &options)
@@ -490,51 +393,35 @@ void CopyLocalFile(const QString &source, const QString &target, const LocalCopy
     if (options.cancel && options.cancel->load() != 0)
         throw LocalCopyCancelled();
 
-    bool directIn = options.unbuffered;
-    FileDescriptor in(OpenSource(FileNameToBytes(source), FileNameToBytes(options.linkFreeBelow), directIn));
-    if (in.get() < 0)
-        Fail(LocalCopyError::Source, errno);
-    struct stat st {};
-    if (fstat(in.get(), &st) != 0)
-        Fail(LocalCopyError::Source, errno);
-    if (S_ISDIR(st.st_mode))
-        Fail(LocalCopyError::Source, EISDIR);
-    if (!S_ISREG(st.st_mode))
-        Fail(LocalCopyError::Source, EINVAL);
+    SourceFile::OpenOptions open;
+    open.direct = options.unbuffered;
+    open.linkFreeBelow = options.linkFreeBelow;
+    SourceFile::File in;
+    if (!in.Open(source, open))
+        Fail(LocalCopyError::Source, in.code());
+    SourceFile::Info st = in.info();
 
     // A file written to while it is read gives a copy of no single moment
     // (a torn copy): it is read once more from its start, and a change
     // during that second copy is reported with the copy kept.
     for (int pass = 0;; ++pass) {
         LocalTargetFile out(target, options.unbuffered);
-        const bool whole = CopyData(in.get(), directIn, out, st.st_size, options);
-        struct stat after {};
-        if (fstat(in.get(), &after) != 0)
-            Fail(LocalCopyError::Source, errno);
-        const bool changed = !whole || !SameSizeAndTime(st, after);
+        const bool whole = CopyData(in, out, st.size, options);
+        SourceFile::Info after;
+        if (!in.InfoNow(&after))
+            Fail(LocalCopyError::Source, in.code());
+        const bool changed = !whole || SourceFile::SizeOrTimeChanged(st, after);
         if (changed && pass == 0) {
             st = after;
-            if (::lseek(in.get(), 0, SEEK_SET) < 0)
-                Fail(LocalCopyError::Source, errno);
+            if (!in.Rewind())
+                Fail(LocalCopyError::Source, in.code());
             continue; // the first copy's temporary file goes with `out`
         }
-        out.Commit(options.ownerOnly ? 0600 : st.st_mode, st.st_atim, st.st_mtim);
+        const timespec atime{time_t(st.accessedSecs), long(st.accessedNsecs)};
+        const timespec mtime{time_t(st.modifiedSecs), long(st.modifiedNsecs)};
+        out.Commit(options.ownerOnly ? 0600 : st.mode, atime, mtime);
         if (changed && options.changedWhileCopied)
             options.changedWhileCopied();
         return;
     }
-}
-
-namespace {
-std::atomic<LocalCopyFunction> g_stagingCopy{&CopyLocalFile};
-} // namespace
-
-LocalCopyFunction SetStagingCopyFunction(LocalCopyFunction function)
-{
-    return g_stagingCopy.exchange(function ? function : &CopyLocalFile);
-}
-
-LocalCopyFunction StagingCopyFunction()
-{
-    return g_stagingCopy.load();
 }
