@@ -1,6 +1,7 @@
 // The window stays responsive while a job copies a large file: the worker
 // reports its progress without waiting for the window, and the window's
 // event loop goes on serving timers and repaints during the copy.
+#include "app/compositionroot.h"
 #include "app/applicationcore.h"
 #include "app/coreservices.h"
 #include "app/jobrunner.h"
@@ -8,7 +9,7 @@
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "base/events.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/jobworker.h"
 #include "gui/shell/jobslistmodel.h"
 #include "gui/shell/mainwindow.h"
 #include "jobs/jobkinds.h"
@@ -43,6 +44,7 @@ protected:
         Options().Logging.PathForLogFiles = m_dir.filePath(QStringLiteral("logs"));
         Options().General.PathForTempFiles = m_dir.filePath(QStringLiteral("temp"));
         PendingEvents::TakeAll();
+        RegisterBuiltInParts(); // the real files engine
     }
     void TearDown() override
     {
