@@ -1,4 +1,5 @@
 // quorvane-cli: the scriptable front end of Quorvane.
+#include "app/compositionroot.h"
 #include "cli/clicommands.h"
 #include "app/compositionroot.h"
 #include "platform/allocator.h"
@@ -11,5 +12,6 @@ int main(int argc, char **argv)
     RegisterBuiltInParts();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
+    RegisterBuiltInParts();
     return RunCli(app.arguments().mid(1));
 }

@@ -41,6 +41,9 @@ public:
     TOptions &Options();
     JobsList &Jobs() { return m_jobs; }
     const JobsList &Jobs() const { return m_jobs; }
+    // The runner that starts the jobs' backups (the scheduler's, also for a
+    // backup started by hand); null only when a test passes none.
+    JobRunner *Runner() const { return m_services.Runner.get(); }
     // The Events list: the drained event lines, at most
     // MaxNumberOfLinesInEventsLog, oldest first.
     const QStringList &Events() const { return m_events; }

@@ -1,5 +1,9 @@
 #include "app/compositionroot.h"
 
+#include "engine/appsdata/appsdatakind.h"
+#include "engine/common/jobkindregistry.h"
+#include "engine/driveimage/driveimagekind.h"
+#include "engine/files/filesengine.h"
 #include "storage/localconnector.h"
 #include "storage/shareconnector.h"
 
@@ -7,6 +11,12 @@
 
 void RegisterBuiltInParts()
 {
+    // Destination kinds.
     RegisterStorageConnector(dtLocalOrExternalDrive, std::make_shared<LocalFolderConnector>());
     RegisterStorageConnector(dtNetwork, std::make_shared<NetworkShareConnector>());
+
+    // Job kinds.
+    JobKinds::Register(jkFilesAndFolders, FilesAndFoldersKind());
+    JobKinds::Register(jkDriveImage, DriveImageKind());
+    JobKinds::Register(jkAppsData, AppsDataKind());
 }

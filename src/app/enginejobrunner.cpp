@@ -1,53 +1,47 @@
-// The job runner of this build: files-and-folders jobs run on their engine;
-// drive-image and application-data jobs have no engine here and are refused
-// with a clear event instead of pretending to run.
+// The job runner of this build: each job runs on its kind's engine from the
+// registry; a kind without an engine is refused with a clear event instead
+// of pretending to run.
 #include "app/jobrunner.h"
 
 #include "app/jobrunlock.h"
-#include "options/options.h"
 #include "base/events.h"
-#include "engine/files/filesengine.h"
-#include "jobs/jobkinds.h"
+#include "engine/common/jobkindengine.h"
+#include "engine/common/jobkindregistry.h"
 
 namespace {
 class EngineJobRunner : public JobRunner {
 public:
-    void StartBackup(TJob &job) override
+    BackupStart StartBackup(TJob &job) override
     {
-        if (auto *files = qobject_cast<TJob_FilesAndFolders *>(&job)) {
-            // Another process (a second instance, quorvane-cli) may run the
-            // same job: then this start is refused, not run beside it.
-            QString refusal;
-            const JobLock lock = LockJob(job, &refusal);
-            if (!lock.IsHeld()) {
-                RefuseLockedJob(job, refusal);
-                return;
-            }
-            // The worker keeps the lock until its end. Refused while the
-            // previous worker of the job has not ended: the job stays
-            // waiting and the next tick tries again.
-            Backup(*files, [lock] {});
-            return;
+        const std::shared_ptr<JobKindEngine> engine = JobKinds::EngineOf(job);
+        if (!engine) {
+            RefuseJobKind(job, JobKindUnavailableText(job));
+            return BackupStart::KindUnavailable;
         }
-        RefuseJobKind(job, JobKindUnavailableText(job));
-    }
-
-    bool RequiresElevationForBackup(TJob &) override
-    {
-        // Application data is read from the user's own folders and the
-        // program's own registry file: no administrator rights on this platform.
-        return false;
+        // Another process (a second instance, quorvane-cli) may run the
+        // same job: then this start is refused, not run beside it.
+        QString refusal;
+        const JobLock lock = LockJob(job, &refusal);
+        if (!lock.IsHeld()) {
+            RefuseLockedJob(job, refusal);
+            return lock.status() == JobLock::Status::HeldByAnotherProcess ? BackupStart::Locked
+                                                                          : BackupStart::LockFailed;
+        }
+        // The worker keeps the lock until its end. Refused while the
+        // previous worker of the job has not ended: the job stays waiting
+        // and the next tick tries again.
+        return engine->Backup(job, [lock] {}) ? BackupStart::Started : BackupStart::NotYet;
     }
 
     bool RemoveBackups(TJob &job) override
     {
-        if (auto *files = qobject_cast<TJob_FilesAndFolders *>(&job))
-            return Remove(*files);
+        if (const std::shared_ptr<JobKindEngine> engine = JobKinds::EngineOf(job))
+            return engine->Remove(job);
         AddEvent(JobKindUnavailableText(job) + QStringLiteral(" (") + job.stJobName + QLatin1Char(')'));
         return false;
     }
 
-    bool IsRunInProgress(const TJob &job) override { return JobWorker::IsRunning(job); }
+    bool IsRunInProgress(const TJob &job) override { return JobKinds::IsRunInProgress(job); }
 };
 } // namespace
 

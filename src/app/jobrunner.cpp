@@ -3,20 +3,19 @@
 #include "options/options.h"
 #include "base/appstate.h"
 #include "base/events.h"
+#include "engine/common/jobkindregistry.h"
 #include "jobs/job.h"
 
 JobRunner::~JobRunner() = default;
 
+bool JobRunner::RequiresElevationForBackup(TJob &job)
+{
+    return JobKinds::NeedsElevationForBackup(job);
+}
+
 QString JobKindUnavailableText(const TJob &job)
 {
-    switch (job.Kind()) {
-    case jkDriveImage:
-        return Translate(QStringLiteral("Drive image jobs cannot run in this build."));
-    case jkAppsData:
-        return Translate(QStringLiteral("Application data jobs cannot run in this build."));
-    default:
-        return Translate(QStringLiteral("This kind of job cannot run in this build."));
-    }
+    return JobKinds::UnavailableText(job);
 }
 
 void RefuseJobKind(TJob &job, const QString &message)

@@ -10,6 +10,7 @@
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "base/events.h"
+#include "engine/common/jobkindregistry.h"
 #include "jobs/job.h"
 #include "platform/elevation.h"
 #include "platform/keepawake.h"
@@ -66,32 +67,19 @@ void ApplicationCore::applyKeepAwake(bool wanted)
 void ApplicationCore::startByKind(TJob &job, int &startedThisTick, int activeBefore, bool &handedOver)
 {
     const bool nothingActive = activeBefore + startedThisTick == 0;
-    switch (job.Kind()) {
-    case jkFilesAndFolders:
-        break;
-    case jkAppsData:
-        if (!AppState::CommandLineRun && m_services.Runner && m_services.Runner->RequiresElevationForBackup(job)) {
-            // The elevated instance takes over and this one ends, which would
-            // cancel every running job: hand over only while nothing runs.
-            if (!nothingActive)
-                return;
-            if (relaunchElevated({QStringLiteral("/backup"), job.stJobName})) {
-                handedOver = true;
-                return;
-            }
-        }
-        break;
-    case jkDriveImage:
-        // Only when nothing else is active, the jobs started in this tick included.
-        if (!nothingActive)
-            return;
-        if (!AppState::CommandLineRun && relaunchElevated({QStringLiteral("/backup"), job.stJobName})) {
-            handedOver = true;
-            return;
-        }
-        break;
-    default:
-        break;
+    // A kind that runs alone starts only when nothing else is active, the
+    // jobs started in this tick included.
+    const bool alone = JobKinds::RunsAlone(job);
+    // A backup that needs administrator rights is handed to an elevated
+    // instance, which takes over while this one ends: that would cancel
+    // every running job, so it is handed over only while nothing runs.
+    const bool elevate = !AppState::CommandLineRun && m_services.Runner &&
+                         m_services.Runner->RequiresElevationForBackup(job);
+    if ((alone || elevate) && !nothingActive)
+        return;
+    if (elevate && relaunchElevated({QStringLiteral("/backup"), job.stJobName})) {
+        handedOver = true;
+        return;
     }
     if (m_services.Runner)
         m_services.Runner->StartBackup(job);
@@ -129,7 +117,7 @@ void ApplicationCore::tick()
             dueWithinDay = job.IsScheduledXDaysFromNow(1);
         const bool scheduled = job.SchedulingSettings.SchedulingType != stDisabled;
         if (!AppState::CommandLineRun && !needsElevation)
-            needsElevation = scheduled && (job.Kind() == jkDriveImage || job.Kind() == jkAppsData);
+            needsElevation = scheduled && JobKinds::ScheduledNeedsElevation(job);
         const bool visible = m_visibility ? m_visibility(i, job) : true;
 
         const TJobStatus status = job.JobStatus.load();

@@ -8,7 +8,7 @@
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/clioutput.h"
-#include "jobs/jobkinds.h"
+#include "engine/common/jobkindregistry.h"
 
 CliContext::CliContext() = default;
 CliContext::~CliContext() = default;
@@ -45,13 +45,12 @@ TJob &CliContext::Job(const QString &name)
     return *job;
 }
 
-TJob_FilesAndFolders *CliContext::FilesJob(const QString &name, QString *refusal)
+std::shared_ptr<JobKindEngine> CliContext::EngineOf(const TJob &job, QString *refusal)
 {
-    TJob &job = Job(name);
-    auto *files = qobject_cast<TJob_FilesAndFolders *>(&job);
-    if (!files && refusal)
+    std::shared_ptr<JobKindEngine> engine = JobKinds::EngineOf(job);
+    if (!engine && refusal)
         *refusal = JobKindUnavailableText(job);
-    return files;
+    return engine;
 }
 
 bool CliContext::LockJobsList(QString *message)

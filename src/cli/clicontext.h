@@ -6,9 +6,10 @@
 #include "platform/singleinstance.h"
 
 #include <QString>
+#include <memory>
 
+class JobKindEngine;
 class TJob;
-class TJob_FilesAndFolders;
 
 class CliContext {
 public:
@@ -25,9 +26,9 @@ public:
     // The job of exactly this name (letter case included); UsageError when
     // there is none.
     TJob &Job(const QString &name);
-    // The same for a command that only works on files-and-folders jobs;
-    // `refusal` is set instead when the job is of another kind.
-    TJob_FilesAndFolders *FilesJob(const QString &name, QString *refusal);
+    // The engine of `job`'s kind; null with `refusal` set when the kind
+    // cannot run in this build.
+    std::shared_ptr<JobKindEngine> EngineOf(const TJob &job, QString *refusal);
 
     // Takes the single-instance lock for a change of the jobs list, so that
     // a running program (which keeps the list in memory and would write it

@@ -8,6 +8,7 @@
 #include "cli/clioutput.h"
 #include "cli/clitexts.h"
 #include "cli/jobspec.h"
+#include "jobs/jobrules.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 
@@ -40,13 +41,11 @@ int RunCreateCommand(const QStringList &args)
         return ExitCode::Failed;
     }
     JobsList &jobs = context.Core().Jobs();
-    // Names are compared without regard to case, like the window does.
-    for (const QString &existing : jobs.Names()) {
-        if (existing.trimmed().compare(job->stJobName, Qt::CaseInsensitive) == 0) {
-            CliOut::Err(FillPercentS(Translate(QStringLiteral("Job \"%s\" already exists. Please specify another name.")),
-                                     {job->stJobName}));
-            return ExitCode::Failed;
-        }
+    // The name was checked on its own already; now against the jobs, by the
+    // window's rule (without regard to case).
+    if (const JobNameCheck check = CheckJobName(job->stJobName, jobs); check != JobNameCheck::Valid) {
+        CliOut::Err(JobNameErrorText(check, job->stJobName));
+        return ExitCode::Failed;
     }
     for (const QString &w : std::as_const(warnings))
         CliOut::Err(Translate(QStringLiteral("WARNING:")) + QLatin1Char(' ') + w);

@@ -8,9 +8,7 @@
 #include "cli/clioutput.h"
 #include "cli/clitexts.h"
 #include "cli/runmonitor.h"
-#include "engine/files/filesengine.h"
-#include "engine/files/restorerun.h"
-#include "jobs/jobkinds.h"
+#include "engine/common/jobkindengine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,26 +48,31 @@ int finishRun(TJob &job, const QString &summary)
     return CliTexts::RunExitCode(job);
 }
 
-// The files-and-folders job of that name; other kinds print why they cannot
-// run and give nullptr.
-TJob_FilesAndFolders *filesJob(CliContext &context, const QString &name)
+// The engine of the job's kind; a kind that cannot run in this build prints
+// why and gives null.
+std::shared_ptr<JobKindEngine> engineOf(CliContext &context, const TJob &job)
 {
     QString refusal;
-    TJob_FilesAndFolders *job = context.FilesJob(name, &refusal);
-    if (!job)
+    std::shared_ptr<JobKindEngine> engine = context.EngineOf(job, &refusal);
+    if (!engine)
         CliOut::Err(refusal);
-    return job;
+    return engine;
+}
+
+QString notNowText()
+{
+    return Translate(QStringLiteral("Unable to complete the action at the moment. Please try again in several "
+                                    "seconds."));
 }
 
 // Reads the restore points; the job stays busy (reading) on success.
-bool readPoints(TJob_FilesAndFolders &job, RestorePointList &list)
+bool readPoints(JobKindEngine &engine, TJob &job, RestorePointList &list)
 {
-    if (!BeginRestore(job)) {
-        CliOut::Err(Translate(QStringLiteral("Unable to complete the action at the moment. Please try again in several "
-                                             "seconds.")));
+    if (!engine.BeginRestore(job)) {
+        CliOut::Err(notNowText());
         return false;
     }
-    list = ReadRestorePoints(job);
+    list = engine.ReadRestorePoints(job);
     if (!list.ok) {
         CliOut::Err(list.error);
         return false;
@@ -108,23 +111,27 @@ int RunBackupCommand(const QStringList &args)
     if (!context.Start())
         return ExitCode::Failed;
     TJob &job = context.Job(name);
-    auto *files = qobject_cast<TJob_FilesAndFolders *>(&job);
-    if (!files) {
-        // The run is refused like the scheduler refuses it, and counts as cancelled.
-        job.SetWaiting();
-        RefuseJobKind(job, JobKindUnavailableText(job));
+    // The same start as the scheduler's: the kind's engine, the job's lock
+    // across processes held by the worker until its end, and the same
+    // refusals (a kind that cannot run counts as a cancelled run).
+    job.SetWaiting();
+    switch (context.Core().Runner()->StartBackup(job)) {
+    case BackupStart::Started:
+        return finishRun(job, FollowRun(context, job));
+    case BackupStart::KindUnavailable:
         return finishRun(job, context.PrintEvents());
-    }
-    JobLock lock;
-    if (const int refused = context.LockJob(job, lock))
-        return refused;
-    // The worker keeps the lock until its end.
-    if (!Backup(*files, [lock] {})) {
-        CliOut::Err(Translate(QStringLiteral("Unable to complete the action at the moment. Please try again in several "
-                                             "seconds.")));
+    case BackupStart::Locked:
+        context.PrintEvents();
+        return ExitCode::Busy;
+    case BackupStart::LockFailed:
+        context.PrintEvents();
         return ExitCode::Failed;
+    case BackupStart::NotYet:
+        break;
     }
-    return finishRun(job, FollowRun(context, job));
+    job.Cancel(TJob::WaitingStamp::Keep);
+    CliOut::Err(notNowText());
+    return ExitCode::Failed;
 }
 
 int RunPointsCommand(const QStringList &args)
@@ -134,8 +141,9 @@ int RunPointsCommand(const QStringList &args)
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;
-    TJob_FilesAndFolders *job = filesJob(context, name);
-    if (!job)
+    TJob *job = &context.Job(name);
+    const std::shared_ptr<JobKindEngine> engine = engineOf(context, *job);
+    if (!engine)
         return ExitCode::Failed;
     // Reading the points uses the job's temporary folder, which a run of the
     // job in another process works in.
@@ -143,13 +151,13 @@ int RunPointsCommand(const QStringList &args)
     if (const int refused = context.LockJob(*job, lock))
         return refused;
     RestorePointList list;
-    if (!readPoints(*job, list)) {
+    if (!readPoints(*engine, *job, list)) {
         context.PrintEvents();
         return ExitCode::Failed;
     }
     // Only the list was wanted: the job is idle again.
     job->DeleteTempFiles();
-    AbandonRestore(*job);
+    engine->AbandonRestore(*job);
     if (list.synchronization) {
         CliOut::Out(QStringLiteral("1\t") + Translate(QStringLiteral("Mirror")) +
                     QStringLiteral(" (the current copy of the sources)"));
@@ -177,8 +185,9 @@ int RunRestoreCommand(const QStringList &args)
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;
-    TJob_FilesAndFolders *job = filesJob(context, name);
-    if (!job)
+    TJob *job = &context.Job(name);
+    const std::shared_ptr<JobKindEngine> engine = engineOf(context, *job);
+    if (!engine)
         return ExitCode::Failed;
 
     JobLock lock;
@@ -192,14 +201,14 @@ int RunRestoreCommand(const QStringList &args)
     }
 
     RestorePointList list;
-    if (!readPoints(*job, list)) {
+    if (!readPoints(*engine, *job, list)) {
         context.PrintEvents();
         return ExitCode::Cancelled;
     }
     const auto giveUp = [&](const QString &message, int code) {
         // Nothing was restored: the job is idle again, as after a cancelled folder choice.
         job->DeleteTempFiles();
-        AbandonRestore(*job);
+        engine->AbandonRestore(*job);
         CliOut::Err(message);
         return code;
     };
@@ -228,10 +237,7 @@ int RunRestoreCommand(const QStringList &args)
         return giveUp(QStringLiteral("A mirror has one restore point only."), ExitCode::Usage);
     }
     // The worker keeps the lock until its end.
-    if (!StartRestore(*job, list, index, output, password, [lock] {})) {
-        return giveUp(Translate(QStringLiteral("Unable to complete the action at the moment. Please try again in "
-                                               "several seconds.")),
-                      ExitCode::Failed);
-    }
+    if (!engine->StartRestore(*job, list, index, output, password, [lock] {}))
+        return giveUp(notNowText(), ExitCode::Failed);
     return finishRun(*job, FollowRun(context, *job));
 }

@@ -3,19 +3,13 @@
 #include "options/options.h"
 #include "base/datetime.h"
 #include "jobs/job.h"
+#include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 
 namespace CliTexts {
 QString Kind(const TJob &job)
 {
-    switch (job.Kind()) {
-    case jkDriveImage:
-        return Translate(QStringLiteral("Drive Image Backup"));
-    case jkAppsData:
-        return Translate(QStringLiteral("Application Data Backup"));
-    default:
-        return Translate(QStringLiteral("Files and Folders Backup"));
-    }
+    return JobKindTitle(job.Kind());
 }
 
 QString Status(const TJob &job)

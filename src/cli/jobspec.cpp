@@ -4,6 +4,7 @@
 #include "base/datetime.h"
 #include "base/paths.h"
 #include "jobs/destinationinsource.h"
+#include "jobs/jobrules.h"
 #include "jobs/jobtext.h"
 #include "platform/mountpoints.h"
 #include "storage/uncpath.h"
@@ -185,38 +186,16 @@ QString timeEntry(const QString &value)
 QString NormaliseExtensionList(const QString &option, const QString &text)
 {
     QString list = text;
-    list.remove(QLatin1Char(' '));
-    list = list.toLower();
-    if (list.startsWith(QLatin1Char(';')))
-        list.remove(0, 1);
-    if (list.endsWith(QLatin1Char(';')))
-        list.chop(1);
-    const QString hint = Translate(QStringLiteral("Please specify extensions separated by ;")) + QLatin1Char('\n') +
-                         Translate(QStringLiteral("Example:")) + QLatin1Char(' ') + QStringLiteral("txt;doc;exe");
-    if (list.isEmpty())
-        usage(QStringLiteral("--%1: ").arg(option) + hint);
-    for (QChar c : {QLatin1Char('*'), QLatin1Char('.'), QLatin1Char(','), QLatin1Char('\\'), QLatin1Char('/')}) {
-        if (list.contains(c))
-            usage(QStringLiteral("--%1: ").arg(option) + Translate(QStringLiteral("Characters * . , \\ / are not allowed.")) +
-                  QStringLiteral("\n\n") + hint);
+    switch (CheckExtensionList(list)) {
+    case ExtensionListCheck::Valid:
+        return list;
+    case ExtensionListCheck::Empty:
+        usage(QStringLiteral("--%1: ").arg(option) + ExtensionListHint(QStringLiteral("\n")));
+    case ExtensionListCheck::InvalidCharacters:
+        break;
     }
-    return list;
-}
-
-QString JobNameError(const QString &name)
-{
-    for (QChar c : kForbiddenNameCharacters) {
-        if (name.contains(c))
-            return Translate(QStringLiteral("The following symbols are not allowed in the title:")) +
-                   QStringLiteral("\n\n") + kForbiddenNameCharacters;
-    }
-    for (QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return QStringLiteral("A job name cannot hold control characters such as tabs or line breaks.");
-    }
-    if (!IsUsableEntryName(name))
-        return QStringLiteral("\"%1\" cannot be used as a job name.").arg(name);
-    return QString();
+    usage(QStringLiteral("--%1: ").arg(option) + ExtensionListCharactersText() + QStringLiteral("\n\n") +
+          ExtensionListHint(QStringLiteral("\n")));
 }
 
 void SetLocalDestination(TDestinationSettings &d, const QString &folder)
@@ -249,7 +228,7 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
     const QString name = o.name.trimmed();
     if (name.isEmpty())
         usage(QStringLiteral("The job needs a name: quorvane-cli create NAME --source PATH --to DIR"));
-    const QString nameError = JobNameError(name);
+    const QString nameError = JobNameErrorText(CheckJobName(name), name);
     if (!nameError.isEmpty())
         usage(nameError);
     auto job = std::make_unique<TJob_FilesAndFolders>(name);

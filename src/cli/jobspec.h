@@ -14,15 +14,10 @@
 // only warns about (a destination folder that does not exist yet).
 std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
 
-// The wizard's check of an extension list: blanks removed, lower case, one
-// leading and one trailing ";" dropped; UsageError when it is empty or holds
-// "*", ".", ",", "\" or "/".
+// The extension list of option `option`, normalised by the rule the wizard
+// uses (jobs/jobrules.h); UsageError with the wizard's texts when it is
+// empty or holds "*", ".", ",", "\" or "/".
 QString NormaliseExtensionList(const QString &option, const QString &text);
-
-// The nine characters a job name may not hold, as the error lists them.
-inline const QString kForbiddenNameCharacters = QStringLiteral("<>:\"/\\|?*");
-// The error for a job name that cannot be used, or "" when it can.
-QString JobNameError(const QString &name);
 
 // A local destination folder as the wizard stores it: the mount point that
 // holds it as the disk, the rest (with a leading "/") as the subfolder.

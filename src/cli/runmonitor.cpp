@@ -8,7 +8,7 @@
 #include "cli/clicontext.h"
 #include "cli/clioutput.h"
 #include "cli/reconnectwait.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/jobworker.h"
 #include "jobs/job.h"
 #include "platform/keepawake.h"
 #include "platform/terminal.h"

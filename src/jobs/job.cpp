@@ -174,3 +174,12 @@ QString TJob::LocalJobFilePath() const
 {
     return LocalJobFilePathFor(stJobName);
 }
+
+void TJob::TakeSettings(const TJob &from)
+{
+    DestinationSettings = from.DestinationSettings;
+    SchedulingSettings = from.SchedulingSettings;
+    if (from.Kind() == Kind())
+        TakeKindSettings(from);
+    SetDerivedFields();
+}

@@ -176,6 +176,19 @@ public:
     // Sets the derived fields (NewSubfolderIsCreatedForEachBackup, icon) after a load.
     virtual void SetDerivedFields() = 0;
 
+    // --- copies of the settings (Duplicate, and a wizard that edited a copy) ---
+    // The destination, the schedule and, from a job of the same kind, the
+    // kind's own settings of `from` into this job; the derived fields follow.
+    // The name, the run state, the last result, the history and the logs
+    // stay this job's.
+    void TakeSettings(const TJob &from);
+
+protected:
+    // The kind's own settings of `from`, which is of this job's kind.
+    virtual void TakeKindSettings(const TJob &from) = 0;
+
+public:
+
 Q_SIGNALS:
     // The job's progress or state changed; the window repaints (queued, coalesced).
     void Changed();

@@ -135,3 +135,10 @@ bool TJob_AppsData::LoadRemoteJobFile(const QString &path, bool LoadJobSettings,
         path, [&](const QByteArray &plain) { ParseRemoteContent(plain, LoadJobSettings, destinationChanged); });
     return true;
 }
+
+void TJob_AppsData::TakeKindSettings(const TJob &from)
+{
+    // TJob::TakeSettings calls this only with a job of this kind.
+    const auto &f = static_cast<const TJob_AppsData &>(from);
+    AppNames = f.AppNames;
+}

@@ -109,3 +109,12 @@ bool TJob_DriveImage::LoadRemoteJobFile(const QString &path, bool LoadJobSetting
         path, [&](const QByteArray &plain) { ParseRemoteContent(plain, LoadJobSettings, destinationChanged); });
     return true;
 }
+
+void TJob_DriveImage::TakeKindSettings(const TJob &from)
+{
+    // TJob::TakeSettings calls this only with a job of this kind.
+    const auto &f = static_cast<const TJob_DriveImage &>(from);
+    SourceDrivesList = f.SourceDrivesList;
+    AutocleanOldBackups = f.AutocleanOldBackups;
+    NumberOfBackupVersionsToKeep = f.NumberOfBackupVersionsToKeep;
+}

@@ -217,3 +217,10 @@ bool TJob_FilesAndFolders::LoadRemoteBackupList(const QString &path, TBackupSetS
     });
     return true;
 }
+
+void TJob_FilesAndFolders::TakeKindSettings(const TJob &from)
+{
+    // TJob::TakeSettings calls this only with a job of this kind.
+    const auto &f = static_cast<const TJob_FilesAndFolders &>(from);
+    Settings = f.Settings;
+}

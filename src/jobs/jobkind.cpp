@@ -64,3 +64,25 @@ std::unique_ptr<TJob> CreateJobOfKind(TJobKind kind, const QString &name)
         return nullptr;
     }
 }
+
+std::unique_ptr<TJob> DuplicateJob(const TJob &source, const QString &name)
+{
+    std::unique_ptr<TJob> job = CreateJobOfKind(source.Kind(), name);
+    if (job)
+        job->TakeSettings(source);
+    return job;
+}
+
+QString JobKindTitle(TJobKind kind)
+{
+    switch (kind) {
+    case jkFilesAndFolders:
+        return Translate(QStringLiteral("Files and Folders Backup"));
+    case jkDriveImage:
+        return Translate(QStringLiteral("Drive Image Backup"));
+    case jkAppsData:
+        return Translate(QStringLiteral("Application Data Backup"));
+    default:
+        return QString();
+    }
+}

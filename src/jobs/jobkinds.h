@@ -54,6 +54,9 @@ public:
                             bool *destinationChanged = nullptr);
     void ParseRemoteContent(BinaryReader &r, bool LoadJobSettings, TBackupSetState &state,
                             bool *destinationChanged = nullptr);
+
+protected:
+    void TakeKindSettings(const TJob &from) override;
 };
 
 class TJob_DriveImage : public TJob {
@@ -78,6 +81,9 @@ public:
     void ParseLocalContent(const QByteArray &plain);
     QByteArray EncodeRemoteContent() const;
     void ParseRemoteContent(const QByteArray &plain, bool LoadJobSettings, bool *destinationChanged = nullptr);
+
+protected:
+    void TakeKindSettings(const TJob &from) override;
 };
 
 class TJob_AppsData : public TJob {
@@ -105,6 +111,9 @@ public:
     void ParseLocalContent(const QByteArray &plain);
     QByteArray EncodeRemoteContent(const QList<TAppData> &catalogue) const;
     void ParseRemoteContent(const QByteArray &plain, bool LoadJobSettings, bool *destinationChanged = nullptr);
+
+protected:
+    void TakeKindSettings(const TJob &from) override;
 };
 
 // Reads only the header: 1 when the version is 3 or less, otherwise the
@@ -117,3 +126,10 @@ TJobKind ParseJobKind(const QByteArray &plain);
 
 // Creates a job of the given kind (nullptr for an unknown kind).
 std::unique_ptr<TJob> CreateJobOfKind(TJobKind kind, const QString &name);
+// A new job of `source`'s kind named `name`, with its settings (TJob::TakeSettings).
+std::unique_ptr<TJob> DuplicateJob(const TJob &source, const QString &name);
+
+// The kind's name as the jobs list shows it, translated: "Files and Folders
+// Backup", "Drive Image Backup", "Application Data Backup"; empty for an
+// unknown kind.
+QString JobKindTitle(TJobKind kind);

@@ -2,7 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/events.h"
-#include "engine/files/runreport.h"
+#include "engine/common/runreport.h"
 #include "jobs/job.h"
 #include "jobs/jobtext.h"
 #include "notify/smtpclient.h"

@@ -3,7 +3,7 @@
 #include "base/datetime.h"
 #include "jobs/job.h"
 
-void RecordingRunner::StartBackup(TJob &job)
+BackupStart RecordingRunner::StartBackup(TJob &job)
 {
     Started.append(job.stJobName);
     job.JobStatus = jsRunning;
@@ -13,11 +13,13 @@ void RecordingRunner::StartBackup(TJob &job)
     job.LastJobResult.Cancelled = false;
     if (OnStart)
         OnStart(job);
+    return BackupStart::Started;
 }
 
 bool RecordingRunner::RequiresElevationForBackup(TJob &job)
 {
-    return NeedsElevation.contains(job.stJobName);
+    // A job the test names, or as the job's kind says.
+    return NeedsElevation.contains(job.stJobName) || JobRunner::RequiresElevationForBackup(job);
 }
 
 bool RecordingRunner::RemoveBackups(TJob &job)

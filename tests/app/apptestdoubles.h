@@ -21,14 +21,14 @@ public:
     // Names of the jobs whose backup was started, in order.
     QStringList Started;
     QStringList Removed;
-    QSet<QString> NeedsElevation;
+    QSet<QString> NeedsElevation; // beside the kinds that need rights
     bool RemoveSucceeds = true;
     // Called after a start is recorded (the helper program prints it).
     std::function<void(TJob &)> OnStart;
 
     // Does what a kind's Backup does to the job's state: jsRunning, the start
     // stamped, the outcome of the last run cleared.
-    void StartBackup(TJob &job) override;
+    BackupStart StartBackup(TJob &job) override;
     bool RequiresElevationForBackup(TJob &job) override;
     bool RemoveBackups(TJob &job) override;
     // No worker threads here: a job can always be destroyed.

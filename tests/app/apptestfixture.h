@@ -1,6 +1,7 @@
 #pragma once
 // A core with recorders in place of its services and a clock the test sets.
 #include "app/applicationcore.h"
+#include "app/compositionroot.h"
 #include "options/options.h"
 #include "apptestdoubles.h"
 #include "base/appstate.h"
@@ -35,6 +36,8 @@ protected:
             qputenv(var, QFile::encodeName(dir));
         }
         Clock::SetOverride([this] { return m_now; });
+        // The job kinds' rules (which kind runs alone, needs rights) are the program's own.
+        RegisterBuiltInParts();
         core = std::make_unique<ApplicationCore>(rec.Services());
     }
 

@@ -48,7 +48,7 @@ TEST_F(JobRunLockTest, WaitingJobThatAnotherProcessRunsGoesBackToIdle)
     PendingEvents::TakeAll();
 
     At(QStringLiteral("2024-05-15 10:00:03"));
-    runner->StartBackup(job);
+    EXPECT_EQ(runner->StartBackup(job), BackupStart::Locked);
     EXPECT_EQ(job.JobStatus.load(), jsNone);
     EXPECT_FALSE(JobWorker::IsRunning(job));
     EXPECT_EQ(job.LastJobResult.StartTime, D(QStringLiteral("2024-05-15 10:00:03")))
@@ -83,7 +83,7 @@ TEST_F(JobRunLockTest, RunHoldsTheJobUntilItsWorkerEnds)
     Clock::SetOverride({});
     std::unique_ptr<JobRunner> runner = CreateEngineJobRunner();
     ASSERT_TRUE(job.SetWaiting());
-    runner->StartBackup(job);
+    ASSERT_EQ(runner->StartBackup(job), BackupStart::Started);
     ASSERT_TRUE(JobWorker::IsRunning(job));
     while (job.JobStatus.load() != jsPaused && JobWorker::IsRunning(job))
         QThread::msleep(5);

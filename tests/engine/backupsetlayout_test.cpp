@@ -1,7 +1,8 @@
 // Names and markers of a backup set, and the byte layout of its state files.
 #include "base/textfile.h"
 #include "engine/files/backupsetlayout.h"
-#include "engine/files/enginetext.h"
+#include "engine/common/pathsafety.h"
+#include "jobs/jobtext.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The change key of a file, the scan's filters and the hashed path lookups.
 #include "engine/files/changedetection.h"
-#include "engine/files/outputguard.h"
-#include "engine/files/pathindex.h"
+#include "engine/common/outputguard.h"
+#include "engine/common/pathindex.h"
 #include "engine/files/sourcescan.h"
 #include "platform/directoryscan.h"
 

@@ -13,7 +13,7 @@
 #include "base/binarycodec.h"
 #include "base/scrambledfile.h"
 #include "base/textfile.h"
-#include "engine/files/tempfiles.h"
+#include "engine/common/tempfiles.h"
 #include "jobs/jobfilecodec.h"
 #include "jobs/jobslist.h"
 #include "platform/folders.h"

@@ -9,7 +9,7 @@
 #include "base/cloudcredentials.h"
 #include "base/scrambledfile.h"
 #include "base/textfile.h"
-#include "engine/files/tempfiles.h"
+#include "engine/common/tempfiles.h"
 #include "jobs/jobslist.h"
 
 using namespace GoldenTest;

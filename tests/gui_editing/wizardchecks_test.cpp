@@ -1,6 +1,6 @@
-// The wizard's checks without a window: extension lists, source names that
-// would collide at the destination, the ordered timetable, and the
-// check-box tree's items.
+// The wizard's checks without a window: source names that would collide at
+// the destination, the ordered timetable, and the check-box tree's items
+// (the rules it shares with the command line are tested in tests/jobs).
 #include "editingtestutil.h"
 
 #include "gui/editing/sourcetree.h"
@@ -11,32 +11,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-TEST(WizardChecks, ExtensionListsAreNormalisedOrRefused)
-{
-    const struct {
-        const char *typed;
-        const char *stored;
-        bool ok;
-    } cases[] = {
-        {" TXT; Doc ;", "txt;doc", true},
-        {";exe;", "exe", true},
-        {"  ", "", false},
-        {";", "", false},
-        {"*.txt", "*.txt", false},
-        {"txt,doc", "txt,doc", false},
-        {"a/b", "a/b", false},
-        {"a\\b", "a\\b", false},
-    };
-    for (const auto &c : cases) {
-        QString text = QString::fromUtf8(c.typed);
-        const QString problem = ValidateExtensionList(text);
-        EXPECT_EQ(problem.isEmpty(), c.ok) << c.typed;
-        EXPECT_EQ(text, QString::fromUtf8(c.stored)) << c.typed;
-    }
-    QString bad = QStringLiteral("*.doc");
-    EXPECT_EQ(ValidateExtensionList(bad), QStringLiteral("Characters * . , \\ / are not allowed."));
-}
 
 TEST(WizardChecks, SourcesWithTheSameNameAreFound)
 {

@@ -12,7 +12,7 @@
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "base/events.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/jobworker.h"
 #include "gui/shell/jobslistmodel.h"
 #include "gui/shell/mainwindow.h"
 #include "jobs/jobkinds.h"

@@ -1,9 +1,11 @@
 #include "shelltestfixture.h"
 
+#include "app/compositionroot.h"
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "base/events.h"
 #include "base/translation.h"
+#include "gui/shell/builtinwindows.h"
 #include "gui/shell/jobslistmodel.h"
 #include "platform/folders.h"
 #include "support/testenv.h"
@@ -32,6 +34,9 @@ void ShellTest::SetUp()
     LoadTranslationFile(TestEnv::SourceDir() + QStringLiteral("/data/transl.dt"), Options().Language);
     QSettings(QStringLiteral("Quorvane"), QStringLiteral("Quorvane")).clear();
     Clock::SetOverride([this] { return m_now; });
+    // The program's own kinds and their windows.
+    RegisterBuiltInParts();
+    RegisterBuiltInWindows();
     core = std::make_unique<ApplicationCore>(rec.Services());
 }
 

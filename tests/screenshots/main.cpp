@@ -3,6 +3,8 @@
 // "--screenshots=DIR" and then quits (scripts/screenshots.sh). Test-only:
 // the shipped program has no such mode.
 #include "gui/shell/mainwindow.h"
+#include "app/compositionroot.h"
+#include "gui/shell/builtinwindows.h"
 #include "gui/shell/windowedprogram.h"
 #include "platform/allocator.h"
 #include "screenshots.h"
@@ -15,6 +17,8 @@ int main(int argc, char **argv)
     ConfigureAllocator();
     QApplication app(argc, argv);
     WindowedProgram::SetUpApplication(app);
+    RegisterBuiltInParts();
+    RegisterBuiltInWindows();
     QStringList arguments = QApplication::arguments().mid(1);
     const QString folder = ScreenshotSession::TakeSwitch(arguments);
     if (folder.isEmpty()) {

@@ -3,7 +3,7 @@
 #include "base/appstate.h"
 #include "base/datetime.h"
 #include "base/events.h"
-#include "engine/files/runreport.h"
+#include "engine/common/runreport.h"
 #include "options/options.h"
 #include "platform/folders.h"
 

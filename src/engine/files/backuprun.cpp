@@ -14,12 +14,13 @@
 #include "base/textfile.h"
 #include "engine/files/backuprunstate.h"
 #include "engine/files/backupsetlayout.h"
-#include "engine/files/enginetext.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/runoutcome.h"
+#include "engine/common/jobrunsteps.h"
+#include "engine/common/jobworker.h"
 #include "engine/files/runarchive.h"
-#include "engine/files/runreport.h"
+#include "engine/common/runreport.h"
 #include "engine/files/sourcescan.h"
-#include "engine/files/tempfiles.h"
+#include "engine/common/tempfiles.h"
 #include "engine/files/typedecision.h"
 #include "base/scrambledfile.h"
 #include "jobs/jobkinds.h"
@@ -33,20 +34,12 @@ namespace {
 
 const QString kSeparatorLine(29, QLatin1Char('-'));
 
-class BackupRun {
+class BackupRun : private JobRunSteps {
 public:
-    explicit BackupRun(TJob_FilesAndFolders &job) : m_job(job) {}
+    explicit BackupRun(TJob_FilesAndFolders &job) : JobRunSteps(job), m_job(job) {}
     void Execute();
 
 private:
-    QString T(const QString &text) const { return m_job.JobTranslate(text); }
-    bool Cancelling() const { return m_job.JobStatus.load() == jsCancelling; }
-    void SetCancelling()
-    {
-        m_job.JobStatus.store(jsCancelling);
-        m_job.NotifyChanged();
-    }
-    int Retries() const { return std::max(0, m_job.JobOptions.Processing.IfDestinationNotAvailable_Retry_Times); }
     QString RemoteJobFile() const { return m_run.BackupRoot + AppState::JobFileExtension(); }
     QString TempFile(const QString &name) const { return JoinPath(m_tempFolder, name); }
 

@@ -2,7 +2,7 @@
 // The state one backup run works on, held by the worker for the run's
 // duration: the settings it runs with, where it writes, the backup set's
 // state as loaded from the remote job file, and the lists the run fills.
-#include "engine/files/pathindex.h"
+#include "engine/common/pathindex.h"
 #include "jobs/jobkinds.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "base/appstate.h"
 #include "base/events.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/jobworker.h"
 #include "jobs/jobkinds.h"
 
 bool Remove(TJob_FilesAndFolders &job)

@@ -6,8 +6,8 @@
 #include "base/events.h"
 #include "base/paths.h"
 #include "engine/files/backupsetlayout.h"
-#include "engine/files/enginetext.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/runoutcome.h"
+#include "engine/common/jobworker.h"
 #include "jobs/jobkinds.h"
 
 #include <QDir>

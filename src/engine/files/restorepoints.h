@@ -5,27 +5,9 @@
 // cancelled. The folder picker, the restore-point window and the password
 // box of the windowed program (and the command line) sit between these
 // calls.
-#include <QList>
-#include <QString>
+#include "engine/common/restorepointlist.h"
 
 class TJob_FilesAndFolders;
-
-struct RestorePoint {
-    QString folderName;  // the run folder's name as stored
-    QString displayName; // as the list shows it (";" -> ":")
-    bool needsPassword = false; // its archives need a password
-};
-
-struct RestorePointList {
-    // The list was read. Otherwise `error` is the text of the error dialog
-    // and the restore has ended (the job is idle again).
-    bool ok = false;
-    QString error;
-    // A synchronisation set has no points: the whole set is restored
-    // (start it with the index -1).
-    bool synchronization = false;
-    QList<RestorePoint> points; // oldest first
-};
 
 // Marks the job busy reading restore points (jsRunning,
 // joReadRestorePoints), clears the shown path and takes the option

@@ -8,9 +8,10 @@
 #include "base/runlog.h"
 #include "base/textfile.h"
 #include "engine/files/backupsetlayout.h"
-#include "engine/files/enginetext.h"
-#include "engine/files/jobworker.h"
-#include "engine/files/outputguard.h"
+#include "engine/common/runoutcome.h"
+#include "engine/common/jobrunsteps.h"
+#include "engine/common/jobworker.h"
+#include "engine/common/outputguard.h"
 #include "engine/files/restorepoints.h"
 #include "engine/files/runarchive.h"
 #include "zip/zipreader.h"
@@ -27,24 +28,15 @@
 
 namespace {
 
-class RestoreRun {
+class RestoreRun : private JobRunSteps {
 public:
     RestoreRun(TJob_FilesAndFolders &job, const QString &output, const QString &password, int listInd)
-        : m_job(job), m_output(output), m_password(password), m_listInd(listInd), m_guard(output)
+        : JobRunSteps(job), m_job(job), m_output(output), m_password(password), m_listInd(listInd), m_guard(output)
     {
     }
     void Execute();
 
 private:
-    QString T(const QString &text) const { return m_job.JobTranslate(text); }
-    bool Cancelling() const { return m_job.JobStatus.load() == jsCancelling; }
-    void SetCancelling()
-    {
-        m_job.JobStatus.store(jsCancelling);
-        m_job.NotifyChanged();
-    }
-    bool Proceed() { return JobWorker::WaitWhilePaused(m_job); }
-    int Retries() const { return std::max(0, m_job.JobOptions.Processing.IfDestinationNotAvailable_Retry_Times); }
 
     bool ReadSet();
     void RestoreChain();

@@ -2,8 +2,8 @@
 
 #include "base/appstate.h"
 #include "base/paths.h"
-#include "engine/files/enginetext.h"
-#include "engine/files/jobworker.h"
+#include "engine/common/pathsafety.h"
+#include "engine/common/jobworker.h"
 #include "jobs/destinationinsource.h"
 #include "storage/storageconnector.h"
 

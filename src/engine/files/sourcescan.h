@@ -14,7 +14,7 @@
 // they, and devices, pipes and sockets, are skipped with a warning each.
 #include "engine/files/backuprunstate.h"
 #include "engine/files/changedetection.h"
-#include "engine/files/pathindex.h"
+#include "engine/common/pathindex.h"
 #include "jobs/jobkinds.h"
 
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "base/bytesize.h"
 #include "engine/files/backupsetlayout.h"
-#include "engine/files/enginetext.h"
+#include "engine/common/runoutcome.h"
 
 int CountSinceFull(const QStringList &mainBackupList)
 {

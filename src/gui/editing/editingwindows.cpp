@@ -1,12 +1,11 @@
 #include "gui/editing/editingwindows.h"
 
 #include "options/options.h"
+#include "gui/common/jobkindwindows.h"
 #include "gui/common/messagedialog.h"
-#include "gui/editing/filesrestore.h"
-#include "gui/editing/fileswizard.h"
 #include "gui/editing/jobkindchooser.h"
 #include "gui/editing/logviewer.h"
-#include "jobs/jobkinds.h"
+#include "jobs/job.h"
 #include "jobs/jobtext.h"
 
 namespace {
@@ -40,8 +39,8 @@ public:
 
     int RunWizard(TJob &job, const QString &caption, bool clear, QWidget *parent) override
     {
-        if (auto *files = qobject_cast<TJob_FilesAndFolders *>(&job))
-            return RunFilesWizard(*files, caption, clear, parent);
+        if (const JobKindWindows windows = JobKindWindowsRegistry::Find(job.Kind()); windows.Wizard)
+            return windows.Wizard(job, caption, clear, parent);
         showNotAvailable(QStringLiteral("Backup Job Wizard"), parent);
         return wrCancelled;
     }
@@ -54,8 +53,8 @@ public:
 
     void Restore(TJob &job, QWidget *parent) override
     {
-        if (auto *files = qobject_cast<TJob_FilesAndFolders *>(&job))
-            RestoreFilesJob(*files, parent);
+        if (const JobKindWindows windows = JobKindWindowsRegistry::Find(job.Kind()); windows.Restore)
+            windows.Restore(job, parent);
         else
             showNotAvailable(QStringLiteral("Restore"), parent);
     }

@@ -10,6 +10,7 @@
 #include "gui/editing/listviewer.h"
 #include "gui/editing/sourcetree.h"
 #include "gui/editing/wizardchecks.h"
+#include "jobs/jobrules.h"
 #include "jobs/destinationinsource.h"
 #include "jobs/jobkinds.h"
 #include "platform/mountpoints.h"
@@ -38,14 +39,13 @@ void warn(const QString &text, QWidget *parent)
 bool validateExtensionEdit(QLineEdit *edit, QWidget *parent)
 {
     QString text = edit->text();
-    const QString problem = ValidateExtensionList(text);
+    const ExtensionListCheck check = CheckExtensionList(text);
     edit->setText(text);
-    if (problem.isEmpty())
+    if (check == ExtensionListCheck::Valid)
         return true;
-    const QString howTo = Translate(QStringLiteral("Please specify extensions separated by ;")) + QStringLiteral("\r\n")
-                          + Translate(QStringLiteral("Example:")) + QLatin1Char(' ') + QStringLiteral("txt;doc;exe");
-    if (problem.startsWith(QStringLiteral("Characters")))
-        warn(Translate(problem) + QStringLiteral("\r\n\r\n") + howTo, parent);
+    const QString howTo = ExtensionListHint(QStringLiteral("\r\n"));
+    if (check == ExtensionListCheck::InvalidCharacters)
+        warn(ExtensionListCharactersText() + QStringLiteral("\r\n\r\n") + howTo, parent);
     else
         warn(howTo, parent);
     return false;

@@ -2,28 +2,6 @@
 
 #include <QFileInfo>
 
-namespace {
-const QString kExample = QStringLiteral("txt;doc;exe");
-}
-
-QString ValidateExtensionList(QString &text)
-{
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    t = t.toLower();
-    if (t.startsWith(QLatin1Char(';')))
-        t.remove(0, 1);
-    if (t.endsWith(QLatin1Char(';')))
-        t.chop(1);
-    text = t;
-    if (t.isEmpty())
-        return QStringLiteral("Please specify extensions separated by ;");
-    for (const QChar c : {QLatin1Char('*'), QLatin1Char('.'), QLatin1Char(','), QLatin1Char('\\'), QLatin1Char('/')})
-        if (t.contains(c))
-            return QStringLiteral("Characters * . , \\ / are not allowed.");
-    return QString();
-}
-
 bool IsFolderItem(const QString &item)
 {
     return item.endsWith(QStringLiteral("/*"));

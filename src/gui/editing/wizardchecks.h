@@ -1,14 +1,10 @@
 #pragma once
-// The checks of the files-backup wizard that need no window: extension
-// lists, source items that would overwrite each other at the destination,
-// and the ordered timetable.
+// The checks of the files-backup wizard that need no window: source items
+// that would overwrite each other at the destination, and the ordered
+// timetable. The rules for names and extension lists that the command line
+// shares are in jobs/jobrules.h.
 #include <QString>
 #include <QStringList>
-
-// Normalises an extension list as typed (blanks removed, lower case, one
-// leading and one trailing ";" removed) into `text`; returns the English
-// warning when the result is not usable, else an empty string.
-QString ValidateExtensionList(QString &text);
 
 // The first later item whose name (a folder's last component, a file's name,
 // compared without regard to case, folders and files apart) an earlier item

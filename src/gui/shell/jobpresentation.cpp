@@ -2,6 +2,8 @@
 
 #include "options/options.h"
 #include "base/datetime.h"
+#include "engine/common/jobkindregistry.h"
+#include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 
 namespace {
@@ -43,7 +45,7 @@ CardLinks CardLinksFor(const TJob &job)
         return {CardLink::Backup, CardLink::Restore};
     case jsWaiting:
     case jsRunning:
-        return {job.CanPause ? CardLink::Pause : CardLink::None, CardLink::Cancel};
+        return {JobKinds::CanPause(job) ? CardLink::Pause : CardLink::None, CardLink::Cancel};
     case jsPaused:
         return {CardLink::Resume, CardLink::Cancel};
     case jsCancelling:
@@ -187,17 +189,7 @@ QString ColumnTitle(int column)
 
 QString JobKindText(const TJob &job)
 {
-    switch (job.Kind()) {
-    case jkFilesAndFolders:
-        return Translate(QStringLiteral("Files and Folders Backup"));
-    case jkDriveImage:
-        return Translate(QStringLiteral("Drive Image Backup"));
-    case jkAppsData:
-        return Translate(QStringLiteral("Application Data Backup"));
-    case jkUnknown:
-    default:
-        return QString();
-    }
+    return JobKindTitle(job.Kind());
 }
 
 QString StorageText(const TJob &job)

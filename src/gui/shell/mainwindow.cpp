@@ -7,6 +7,7 @@
 #include "base/appstate.h"
 #include "base/version.h"
 #include "gui/common/messagedialog.h"
+#include "engine/common/jobkindregistry.h"
 #include "gui/shell/jobslistmodel.h"
 #include "gui/shell/shellicons.h"
 #include "jobs/job.h"
@@ -514,7 +515,7 @@ void TfrmMainQuorvane::UpdateActions()
     m_btViewLog->setEnabled(idle);
     ActionPause->setVisible(status != jsPaused);
     ActionResume->setVisible(status == jsPaused);
-    ActionPause->setEnabled(busy && status != jsPaused && job->CanPause);
+    ActionPause->setEnabled(busy && status != jsPaused && JobKinds::CanPause(*job));
     ActionResume->setEnabled(busy && status == jsPaused);
     ActionCancel->setEnabled(busy);
     bool anyBusy = false;

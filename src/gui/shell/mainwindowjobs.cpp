@@ -10,12 +10,12 @@
 #include "base/events.h"
 #include "base/paths.h"
 #include "base/textfile.h"
+#include "gui/common/jobkindwindows.h"
 #include "gui/common/messagedialog.h"
-#include "gui/shell/jobcopy.h"
-#include "gui/shell/jobname.h"
 #include "gui/shell/jobpresentation.h"
 #include "gui/shell/jobslistmodel.h"
 #include "jobs/jobkinds.h"
+#include "jobs/jobrules.h"
 #include "jobs/jobslist.h"
 #include "jobs/jobtext.h"
 
@@ -149,7 +149,7 @@ void TfrmMainQuorvane::actionProperties()
                               mtWarning, mbOK, 0, this);
             continue;
         }
-        TakeJobSettings(*job, *edited);
+        job->TakeSettings(*edited);
         if (!job->SaveLocalJobFile(job->LocalJobFilePath()))
             AddEvent(Translate(QStringLiteral("Error: unable to save the job file:")) + job->LocalJobFilePath());
         if (result == wrSaveAndRun)
@@ -260,13 +260,9 @@ void TfrmMainQuorvane::actionBackup()
     if (!job || !busyCheck(*job))
         return;
     QPointer<TJob> guard(job);
-    if (job->Kind() == jkAppsData) {
-        ShowMessageDialog(
-            Translate(QStringLiteral("Make sure the related applications are not running. Then click \"OK\" to continue.")),
-            mtWarning, mbOK, 0, this);
-        if (!guard)
-            return;
-    }
+    const JobKindWindows windows = JobKindWindowsRegistry::Find(job->Kind());
+    if (windows.ConfirmBackup && (!windows.ConfirmBackup(*job, this) || !guard))
+        return;
     job->SetWaiting();
     RefreshFromCore();
 }
@@ -282,35 +278,10 @@ void TfrmMainQuorvane::actionRestore()
 void TfrmMainQuorvane::RestoreJob(TJob &job)
 {
     QPointer<TJob> guard(&job);
-    switch (job.Kind()) {
-    case jkDriveImage:
-        if (m_core.AnyJobActive()) {
-            ShowErrorDialog(Translate(QStringLiteral("Some jobs are currently running.")), this);
-            return;
-        }
-        break;
-    case jkAppsData: {
-        const QString text =
-            Translate(QStringLiteral("Make sure the related applications are already installed. You need to run them at "
-                                     "least once so that they create all the necessary directories.")) +
-            QLatin1Char('\n') +
-            Translate(QStringLiteral("If the applications support cloud synchronization, please disable it.")) +
-            QStringLiteral("\n\n") +
-            Translate(QStringLiteral("If this is done, then close all running applications, and click OK to start the "
-                                     "restore procedure."));
-        if (ShowMessageDialog(text, mtWarning, mbOKCancel, 0, this) != mrOk || !guard)
-            return;
-        // The restore needs no other rights here, so it runs in this
-        // instance; it must not run beside other jobs.
-        if (!AppState::CommandLineRun && m_core.AnyJobActive()) {
-            ShowErrorDialog(Translate(QStringLiteral("Some jobs are currently running.")), this);
-            return;
-        }
-        break;
-    }
-    default:
-        break;
-    }
+    const JobKindWindows windows = JobKindWindowsRegistry::Find(job.Kind());
+    if (windows.ConfirmRestore &&
+        (!windows.ConfirmRestore(job, [this] { return m_core.AnyJobActive(); }, this) || !guard))
+        return;
     if (!windowAvailable(JobWindows::wRestore) || !guard)
         return;
     m_windows->Restore(*guard, this);

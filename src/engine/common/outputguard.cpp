@@ -1,7 +1,7 @@
-#include "engine/files/outputguard.h"
+#include "engine/common/outputguard.h"
 
 #include "base/paths.h"
-#include "engine/files/enginetext.h"
+#include "engine/common/pathsafety.h"
 #include "storage/localfs.h"
 
 bool OutputFolderGuard::Allows(const QString &relative, bool includeLast)

@@ -1,4 +1,4 @@
-#include "engine/files/pathindex.h"
+#include "engine/common/pathindex.h"
 
 #include <QHashFunctions>
 

@@ -3,7 +3,7 @@
 // from a state list is accepted only when it is a plain relative path (no
 // absolute path, no "." or ".." components) and no folder on its way below
 // the output folder is a symbolic link, which could lead anywhere.
-#include "engine/files/pathindex.h"
+#include "engine/common/pathindex.h"
 
 #include <QString>
 

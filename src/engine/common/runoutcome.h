@@ -1,14 +1,8 @@
 #pragma once
-// Text helpers of the files-and-folders engine.
+// The final texts of a run, chosen by how it went, for every job kind.
 #include "jobs/jobtext.h"
 
 #include <QString>
-#include <QStringList>
-
-// True when `path`, a relative path from a state list or a source scan,
-// stays below any folder it is joined to: not empty, not absolute, and
-// without empty, "." or ".." components or a NUL character.
-bool IsSafeRelativePath(const QString &path);
 
 class TJob;
 

@@ -1,4 +1,4 @@
-#include "engine/files/runreport.h"
+#include "engine/common/runreport.h"
 
 #include "jobs/job.h"
 

@@ -1,7 +1,6 @@
-#include "engine/files/enginetext.h"
+#include "engine/common/pathsafety.h"
 
-#include "jobs/job.h"
-
+#include <QList>
 #include <QStringView>
 
 bool IsSafeRelativePath(const QString &path)
@@ -13,12 +12,4 @@ bool IsSafeRelativePath(const QString &path)
             return false;
     }
     return true;
-}
-
-RunOutcomeTexts ByRunOutcome(const TJob &job, RunOutcomeTexts withErrors, RunOutcomeTexts withWarnings,
-                             RunOutcomeTexts clean)
-{
-    qint32 errors = 0, warnings = 0;
-    job.RunLogCounts(errors, warnings);
-    return errors >= 1 ? withErrors : warnings >= 1 ? withWarnings : clean;
 }

@@ -1,4 +1,4 @@
-#include "engine/files/jobworker.h"
+#include "engine/common/jobworker.h"
 
 #include "base/errors.h"
 #include "jobs/job.h"

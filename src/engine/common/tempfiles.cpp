@@ -1,4 +1,4 @@
-#include "engine/files/tempfiles.h"
+#include "engine/common/tempfiles.h"
 
 #include "base/textfile.h"
 

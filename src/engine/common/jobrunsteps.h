@@ -1,0 +1,26 @@
+#pragma once
+// What the steps of every run (a backup, a restore, of any job kind) ask of
+// the job they work on: its texts in the job's language, whether the user
+// is cancelling, the hold while the job is paused, and the retry count of
+// the options snapshot the run took at its start.
+#include "jobs/job.h"
+
+#include <QString>
+
+class JobRunSteps {
+protected:
+    explicit JobRunSteps(TJob &job) : m_runJob(job) {}
+
+    // `text` in the job's language.
+    QString T(const QString &text) const { return m_runJob.JobTranslate(text); }
+    bool Cancelling() const { return m_runJob.JobStatus.load() == jsCancelling; }
+    // The run gives up: the job is cancelling from now on, and the window shows it.
+    void SetCancelling();
+    // Holds the worker while the job is paused; false when it is being cancelled.
+    bool Proceed();
+    // How often an operation on an unreachable destination is tried again.
+    int Retries() const;
+
+private:
+    TJob &m_runJob;
+};

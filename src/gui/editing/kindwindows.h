@@ -1,0 +1,13 @@
+#pragma once
+// The windows of each job kind as this build has them, for the registry of
+// kind windows (gui/common/jobkindwindows.h).
+#include "gui/common/jobkindwindows.h"
+
+// The files-and-folders wizard and restore window.
+JobKindWindows FilesAndFoldersWindows();
+// Drive images: no wizard or restore window yet; a restore never starts
+// beside running jobs.
+JobKindWindows DriveImageWindows();
+// Application data: no wizard or restore window yet; the warnings about
+// running applications before a backup and a restore.
+JobKindWindows AppsDataWindows();
