@@ -3,7 +3,7 @@
 // kind chooser, each kind's wizard and restore window (found in the registry
 // of kind windows) and the log viewer. Windows of other subsystems stay
 // unavailable here.
-#include "gui/shell/jobwindows.h"
+#include "gui/common/jobwindows.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 // actions into calls on the core and its jobs.
 #include "gui/shell/jobfilter.h"
 #include "gui/shell/jobslistview.h"
-#include "gui/shell/jobwindows.h"
+#include "gui/common/jobwindows.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "gui/shell/jobwindows.h"
+#include "gui/common/jobwindows.h"
 
 #include "options/options.h"
 #include "jobs/job.h"
