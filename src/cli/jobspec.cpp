@@ -296,7 +296,8 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
         const QString problem = FtpSubfolderError(subfolder);
         if (!problem.isEmpty())
             usage(QStringLiteral("--to-ftp: ") + problem);
-        SetFtpDestination(d, id, subfolder);
+        d.DestinationType = dtFTP;
+        d.FTP = FtpDestination(id, subfolder);
     } else if (o.to) {
         if (o.to->trimmed().isEmpty())
             usage(QStringLiteral("The option --to needs a folder."));

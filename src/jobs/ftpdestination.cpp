@@ -9,14 +9,12 @@ QString FtpSubfolderError(const QString &subfolder)
     return QString();
 }
 
-void SetFtpDestination(TDestinationSettings &destination, qint32 accountId, const QString &subfolder)
+TFTPSettings FtpDestination(qint32 accountId, const QString &subfolder)
 {
-    destination.DestinationType = dtFTP;
-    if (accountId < 0) {
-        destination.FTP.AccountID = -1;
-        destination.FTP.Subfolder = QStringLiteral("/");
-        return;
-    }
-    destination.FTP.AccountID = accountId;
-    destination.FTP.Subfolder = subfolder.isEmpty() ? QStringLiteral("/") : subfolder;
+    TFTPSettings ftp;
+    if (accountId < 0)
+        return ftp; // -1 and "/"
+    ftp.AccountID = accountId;
+    ftp.Subfolder = subfolder.isEmpty() ? QStringLiteral("/") : subfolder;
+    return ftp;
 }

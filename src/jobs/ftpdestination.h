@@ -10,8 +10,7 @@
 // cannot contain the \ character."), or "" when it can.
 QString FtpSubfolderError(const QString &subfolder);
 
-// Makes `destination` an FTP destination on the account `accountId` with
-// `subfolder` as given ("/" when empty). Without an account (`accountId`
-// below 0) the ID is -1 and the subfolder "/". The other destination kinds'
-// fields are left as they are.
-void SetFtpDestination(TDestinationSettings &destination, qint32 accountId, const QString &subfolder);
+// The FTP settings of a job on the account `accountId` with `subfolder` as
+// given ("/" when empty). Without an account (`accountId` below 0) the ID
+// is -1 and the subfolder "/".
+TFTPSettings FtpDestination(qint32 accountId, const QString &subfolder);

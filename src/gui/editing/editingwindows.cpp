@@ -6,6 +6,8 @@
 #include "gui/editing/fileswizard.h"
 #include "gui/editing/jobkindchooser.h"
 #include "gui/editing/logviewer.h"
+#include "gui/ftp/ftpclientwindow.h"
+#include "gui/common/modalrun.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 
@@ -27,9 +29,9 @@ public:
         case wWizard:
         case wRestore:
         case wLogViewer:
+        case wFtpClient:
             return true;
         case wOpenJob:
-        case wFtpClient:
         case wCloudClient:
             return false;
         }
@@ -66,7 +68,13 @@ public:
         viewer.OpenReport(path, runLog);
     }
 
-    void ShowFtpClient(QWidget *parent) override { showNotAvailable(QStringLiteral("FTP Client"), parent); }
+    void ShowFtpClient(QWidget *parent) override
+    {
+        TfrmFTPClient client(parent);
+        client.InitialFTPAccountInd = -1;
+        client.ShowSelectedFileInPath = true;
+        ExecModal(client);
+    }
     void ShowCloudClient(QWidget *parent) override { showNotAvailable(QStringLiteral("Cloud Client"), parent); }
 };
 } // namespace
