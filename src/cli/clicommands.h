@@ -24,6 +24,7 @@ int RunLogCommand(const QStringList &args);
 int RunSchedulerCommand(const QStringList &args);
 int RunOptionsCommand(const QStringList &args);
 int RunTestEmailCommand(const QStringList &args);
+int RunFtpAccountCommand(const QStringList &args);
 
 // The whole program: the command word and its arguments (without the
 // program's own path).

@@ -13,7 +13,8 @@ Commands:
   list
       One line per job, separated by tabs: name, kind, status, last result.
 
-  create NAME --source PATH [--source PATH ...] (--to DIR | --to-smb UNC [--user U] [--password P])
+  create NAME --source PATH [--source PATH ...]
+         (--to DIR | --to-smb UNC [--user U] [--password P] | --to-ftp ID[:/subfolder])
          [--type incremental|differential|full|sync]
          [--full-every N | --full-when-percent P] [--keep N] [--remove-old-first]
          [--include-ext "txt;doc" | --exclude-ext "tmp;bak"]
@@ -26,6 +27,9 @@ Commands:
       --to-smb        a network share, as \\server\share\dir, //server/share/dir or
                       smb://server[:port]/share/dir, with --user and --password
                       (or smb://user:password@server/share/dir)
+      --to-ftp        a folder on the server of an FTP account (see ftp-account
+                      below): the account's ID, then ":" and the folder ("/"
+                      when left out), e.g. --to-ftp 2:/backups/laptop
       --type          the kind of backup set (default incremental; sync keeps one
                       mirror copy of the sources)
       --full-every N  an incremental or differential job makes a full copy after
@@ -88,10 +92,29 @@ Commands:
       Sends the test message with the saved e-mail report settings: exit 0
       when the server took it, 1 with the reason when not.
 
+  ftp-account add NAME --host H [--port N] [--user U] [--password P] [--ftps] [--active]
+      Adds an FTP account and prints its ID (IDs are never given out twice).
+      --port defaults to 21; --ftps speaks explicit TLS (AUTH TLS) with a
+      protected data channel; --active uses active instead of passive data
+      connections. The password may come from QV_FTP_PASSWORD instead.
+
+  ftp-account list
+      One line per account, separated by tabs: ID, name, host, port, user name,
+      FTP or FTPS. Passwords are never shown.
+
+  ftp-account remove ID
+      Removes the account. Jobs that back up to it keep its ID and cannot
+      connect until they get another destination.
+
+  ftp-account test ID
+      Connects and logs in with the account and the options' proxy: exit 0 when
+      that works, 1 with the reason on standard error when not.
+
 Passwords can come from the environment instead of the command line, so that
 they do not show in the process list:
   QV_SMB_PASSWORD   the network share's password (create --to-smb)
   QV_ZIP_PASSWORD   the ZIP password (create --zip, restore)
+  QV_FTP_PASSWORD   the FTP account's password (ftp-account add)
 
 Job names are matched exactly, letter case included.
 
@@ -106,6 +129,7 @@ Exit codes:
                     program, "quorvane-cli run" or another quorvane-cli runs,
                     restores or removes it); nothing was done
 
-  create and remove change the jobs list: they refuse to run while the windowed
-  program or "quorvane-cli run" is running, because that keeps the list open.)");
+  create and remove change the jobs list, and options set and ftp-account add
+  and remove change the options: they refuse to run while the windowed program
+  or "quorvane-cli run" is running, because that keeps both open.)");
 }

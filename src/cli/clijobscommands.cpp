@@ -35,6 +35,10 @@ int RunCreateCommand(const QStringList &args)
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;
+    const TDestinationSettings &destination = job->DestinationSettings;
+    if (destination.DestinationType == dtFTP && FindFTPAccountIndex(Options(), destination.FTP.AccountID) < 0)
+        throw UsageError(QStringLiteral("There is no FTP account with the ID %1; \"quorvane-cli ftp-account list\" "
+                                        "shows them.").arg(destination.FTP.AccountID));
     QString message;
     if (!context.LockJobsList(&message)) {
         CliOut::Err(message);

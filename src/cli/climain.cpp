@@ -27,6 +27,7 @@ int RunCli(const QStringList &args)
         {QStringLiteral("restore"), RunRestoreCommand}, {QStringLiteral("remove"), RunRemoveCommand},
         {QStringLiteral("log"), RunLogCommand},         {QStringLiteral("run"), RunSchedulerCommand},
         {QStringLiteral("options"), RunOptionsCommand}, {QStringLiteral("test-email"), RunTestEmailCommand},
+        {QStringLiteral("ftp-account"), RunFtpAccountCommand},
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {

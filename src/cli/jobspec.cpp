@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "jobs/destinationinsource.h"
 #include "jobs/jobrules.h"
+#include "jobs/ftpdestination.h"
 #include "jobs/jobtext.h"
 #include "platform/mountpoints.h"
 #include "storage/uncpath.h"
@@ -23,7 +24,7 @@ struct CreateOptions {
     QString name;
     bool nameGiven = false;
     QStringList sources;
-    std::optional<QString> to, toSmb, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
+    std::optional<QString> to, toSmb, toFtp, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
         zipPassword, zipEncryption, zipLevel, noCompressExt, weekdays, monthdays;
     QStringList times;
     bool removeOldFirst = false;
@@ -61,6 +62,8 @@ CreateOptions readOptions(const QStringList &args)
             once(o.to);
         else if (opt == QLatin1String("to-smb"))
             once(o.toSmb);
+        else if (opt == QLatin1String("to-ftp"))
+            once(o.toFtp);
         else if (opt == QLatin1String("user"))
             once(o.user);
         else if (opt == QLatin1String("password"))
@@ -251,12 +254,30 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
 
     // Where to.
     exclusive(o.to, "to", o.toSmb, "to-smb");
-    if (!o.to && !o.toSmb)
-        usage(QStringLiteral("The job needs a destination: --to DIR or --to-smb UNC."));
+    exclusive(o.to, "to", o.toFtp, "to-ftp");
+    exclusive(o.toSmb, "to-smb", o.toFtp, "to-ftp");
+    if (!o.to && !o.toSmb && !o.toFtp)
+        usage(QStringLiteral("The job needs a destination: --to DIR, --to-smb UNC or --to-ftp ID:/subfolder."));
     if (!o.toSmb && (o.user || o.password))
         usage(QStringLiteral("The options --user and --password belong to --to-smb."));
     TDestinationSettings &d = job->DestinationSettings;
-    if (o.to) {
+    if (o.toFtp) {
+        // "ID" or "ID:/subfolder"; the account itself is looked up once the
+        // options are loaded (FtpAccountOfJob).
+        const QString spec = *o.toFtp;
+        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        bool ok = false;
+        const int id = (colon < 0 ? spec : spec.left(colon)).trimmed().toInt(&ok);
+        if (!ok || id < 1)
+            usage(QStringLiteral("The option --to-ftp needs an account ID and a subfolder, as ID:/subfolder (\"quorvane-cli "
+                                 "ftp-account list\" shows the IDs), not \"%1\".").arg(spec));
+        const QString subfolder = colon < 0 ? QString() : spec.mid(colon + 1);
+        const QString problem = FtpSubfolderError(subfolder);
+        if (!problem.isEmpty())
+            usage(QStringLiteral("--to-ftp: ") + problem);
+        d.DestinationType = dtFTP;
+        d.FTP = FtpDestination(id, subfolder);
+    } else if (o.to) {
         if (o.to->trimmed().isEmpty())
             usage(QStringLiteral("The option --to needs a folder."));
         SetLocalDestination(d, *o.to);

@@ -446,6 +446,21 @@ void FtpClient::Connect()
     m_connected = true;
 }
 
+QString FtpClient::EntryPath() const
+{
+    const char *path = nullptr;
+    if (!m_curl || curl_easy_getinfo(m_curl.get(), CURLINFO_FTP_ENTRY_PATH, &path) != CURLE_OK || !path || !*path)
+        return QStringLiteral("/");
+    QString entry = QString::fromUtf8(path);
+    // Servers that are not Unix-like may answer with a path of their own
+    // style; only an absolute "/" path is one the paths here can use.
+    if (!entry.startsWith(QLatin1Char('/')))
+        return QStringLiteral("/");
+    while (entry.size() > 1 && entry.endsWith(QLatin1Char('/')))
+        entry.chop(1);
+    return entry;
+}
+
 void FtpClient::Disconnect()
 {
     if (m_curl) {

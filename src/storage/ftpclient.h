@@ -109,6 +109,11 @@ public:
     // A login succeeded and no failure since has dropped the connection.
     bool IsConnected() const { return m_connected; }
 
+    // The folder the server put the login in (its reply to PWD), as an
+    // absolute path: the home folder of the account. "/" before Connect()
+    // and when the server did not say.
+    QString EntryPath() const;
+
     // Whether folder listings use MLSD (known after Connect()).
     bool UsesMlsd() const { return m_mlsd; }
 

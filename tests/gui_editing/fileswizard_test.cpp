@@ -137,9 +137,11 @@ TEST_F(FilesWizardTest, ANewJobStartsWithTheDefaults)
     EXPECT_TRUE(W<QCheckBox>("chRunJobAsSoonAsPossibleAfterAScheduledStartIsMissed")->isChecked());
     EXPECT_FALSE(W<QCheckBox>("chRunJobAsSoonAsPossibleAfterAScheduledStartIsMissed")->isEnabled());
     EXPECT_FALSE(W<QCheckBox>("chShutdownPCInTheEnd")->isEnabled());
-    // FTP and cloud are shown, with their note, but cannot be used yet.
-    EXPECT_FALSE(W<QLabel>("lbFTPNote")->text().isEmpty());
+    // Without FTP accounts the FTP card offers only "Add..."; the cloud
+    // card is shown with its note but cannot be used yet.
     EXPECT_FALSE(W<QComboBox>("cbFTPAccounts")->isEnabled());
+    EXPECT_FALSE(W<QLineEdit>("edFTPSubfolder")->isEnabled());
+    EXPECT_TRUE(W<QPushButton>("btFTPAdd")->isEnabled());
     EXPECT_FALSE(W<QComboBox>("cbCloudAccounts")->isEnabled());
 }
 
@@ -419,13 +421,13 @@ TEST_F(FilesWizardTest, AnEditedJobComesBackUnchangedAndWarnsOnceAboutTheType)
     EXPECT_EQ(script.Seen()[0].Text, QStringLiteral("Changing the backup type will cause the deletion of all backup files."));
 }
 
-TEST_F(FilesWizardTest, FtpAndCloudCannotBeChosenForANewJobAndNetworkNeedsAPath)
+TEST_F(FilesWizardTest, FtpNeedsAnAccountCloudCannotBeChosenYetAndNetworkNeedsAPath)
 {
     Write("Data/a.txt", "alpha");
     wizard->SetSourceItems({Folder("Data")});
     NextExpecting(QString());
     W<QToolButton>("btDestFTP")->click();
-    NextExpecting(QStringLiteral("FTP destinations cannot be chosen in this version of the program yet."));
+    NextExpecting(QStringLiteral("Please add FTP account"));
     W<QToolButton>("btDestCloud")->click();
     NextExpecting(QStringLiteral("Cloud destinations cannot be chosen in this version of the program yet."));
     W<QToolButton>("btDestNetwork")->click();

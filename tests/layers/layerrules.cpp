@@ -32,6 +32,7 @@ const Unit kUnits[] = {
     {"gui/common", 9, "gui"},
     {"gui/tools", 10, "gui"},
     {"gui/notify", 11, "gui"},
+    {"gui/ftp", 11, "gui"},
     {"gui/editing", 12, "gui"},
     {"gui/shell", 13, "gui"},
 };

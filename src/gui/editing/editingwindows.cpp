@@ -3,8 +3,10 @@
 #include "options/options.h"
 #include "gui/common/jobkindwindows.h"
 #include "gui/common/messagedialog.h"
+#include "gui/common/modalrun.h"
 #include "gui/editing/jobkindchooser.h"
 #include "gui/editing/logviewer.h"
+#include "gui/ftp/ftpclientwindow.h"
 #include "jobs/job.h"
 #include "jobs/jobtext.h"
 
@@ -26,9 +28,9 @@ public:
         case wWizard:
         case wRestore:
         case wLogViewer:
+        case wFtpClient:
             return true;
         case wOpenJob:
-        case wFtpClient:
         case wCloudClient:
             return false;
         }
@@ -65,7 +67,13 @@ public:
         viewer.OpenReport(path, runLog);
     }
 
-    void ShowFtpClient(QWidget *parent) override { showNotAvailable(QStringLiteral("FTP Client"), parent); }
+    void ShowFtpClient(QWidget *parent) override
+    {
+        TfrmFTPClient client(parent);
+        client.InitialFTPAccountInd = -1;
+        client.ShowSelectedFileInPath = true;
+        ExecModal(client);
+    }
     void ShowCloudClient(QWidget *parent) override { showNotAvailable(QStringLiteral("Cloud Client"), parent); }
 };
 } // namespace

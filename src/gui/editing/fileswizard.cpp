@@ -208,27 +208,41 @@ void TfrmWizard_FilesBackup::buildDestinationPage(QWidget *page)
         g->setRowStretch(4, 1);
         g->setColumnStretch(1, 1);
     }
-    // FTP and cloud: shown, not yet choosable.
+    // FTP: an account of the options and a folder on its server.
     {
-        auto *v = new QVBoxLayout(cards[2]);
-        m_ftpControls = new QWidget(cards[2]);
-        auto *g = new QGridLayout(m_ftpControls);
-        m_lbFtpAccount = new QLabel(m_ftpControls);
-        cbFTPAccounts = named(new QComboBox(m_ftpControls), "cbFTPAccounts");
-        m_lbFtpSubfolder = new QLabel(m_ftpControls);
-        edFTPSubfolder = named(new QLineEdit(m_ftpControls), "edFTPSubfolder");
-        g->addWidget(m_lbFtpAccount, 0, 0);
-        g->addWidget(cbFTPAccounts, 0, 1);
-        g->addWidget(m_lbFtpSubfolder, 1, 0);
-        g->addWidget(edFTPSubfolder, 1, 1);
-        m_ftpControls->setEnabled(false);
-        m_lbFtpNote = named(new QLabel(cards[2]), "lbFTPNote");
-        m_lbFtpNote->setWordWrap(true);
-        v->addWidget(m_destTitles[2]);
-        v->addWidget(m_lbFtpNote);
-        v->addWidget(m_ftpControls);
-        v->addStretch(1);
+        auto *g = new QGridLayout(cards[2]);
+        m_lbFtpAccount = new QLabel(cards[2]);
+        cbFTPAccounts = named(new QComboBox(cards[2]), "cbFTPAccounts");
+        m_btFtpAdd = named(new QPushButton(cards[2]), "btFTPAdd");
+        m_btFtpRemove = named(new QPushButton(cards[2]), "btFTPRemove");
+        m_btFtpEdit = named(new QPushButton(cards[2]), "btFTPEdit");
+        m_lbFtpSubfolder = new QLabel(cards[2]);
+        edFTPSubfolder = named(new QLineEdit(cards[2]), "edFTPSubfolder");
+        m_btFtpChoose = named(new QPushButton(cards[2]), "btFTPChoose");
+        for (QPushButton *b : {m_btFtpAdd, m_btFtpRemove, m_btFtpEdit, m_btFtpChoose})
+            b->setAutoDefault(false);
+        // Another account: its own folders, starting at the top.
+        connect(cbFTPAccounts, &QComboBox::activated, this, [this] { edFTPSubfolder->setText(QStringLiteral("/")); });
+        connect(m_btFtpAdd, &QPushButton::clicked, this, &TfrmWizard_FilesBackup::addFtpAccount);
+        connect(m_btFtpEdit, &QPushButton::clicked, this, &TfrmWizard_FilesBackup::editFtpAccount);
+        connect(m_btFtpRemove, &QPushButton::clicked, this, &TfrmWizard_FilesBackup::removeFtpAccount);
+        connect(m_btFtpChoose, &QPushButton::clicked, this, &TfrmWizard_FilesBackup::chooseFtpFolder);
+        auto *accountButtons = new QHBoxLayout;
+        accountButtons->addWidget(m_btFtpAdd);
+        accountButtons->addWidget(m_btFtpRemove);
+        accountButtons->addWidget(m_btFtpEdit);
+        accountButtons->addStretch(1);
+        g->addWidget(m_destTitles[2], 0, 0, 1, 3);
+        g->addWidget(m_lbFtpAccount, 1, 0);
+        g->addWidget(cbFTPAccounts, 1, 1, 1, 2);
+        g->addLayout(accountButtons, 2, 1, 1, 2);
+        g->addWidget(m_lbFtpSubfolder, 3, 0);
+        g->addWidget(edFTPSubfolder, 3, 1);
+        g->addWidget(m_btFtpChoose, 3, 2);
+        g->setRowStretch(4, 1);
+        g->setColumnStretch(1, 1);
     }
+    // Cloud: shown, not yet choosable.
     {
         auto *v = new QVBoxLayout(cards[3]);
         m_cloudControls = new QWidget(cards[3]);

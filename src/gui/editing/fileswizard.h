@@ -5,9 +5,11 @@
 // ControlsToJob writes the controls back. The window's result tag is 0
 // (cancelled), 1 ("Save") or 2 ("Save && Run").
 //
-// FTP and cloud destinations are shown on their cards but cannot be chosen
-// for a new job in this version: their cards are disabled with a note, and
-// a job edited here keeps the FTP or cloud settings it had.
+// An FTP destination is an account of the options (added, edited and
+// removed on the card itself, saved at once) and a folder on its server,
+// chosen with the FTP client. Cloud destinations are shown but cannot be
+// chosen for a new job in this version: their card is disabled with a
+// note, and a job edited here keeps the cloud settings it had.
 #include "jobs/jobtypes.h"
 
 #include <QDialog>
@@ -87,6 +89,12 @@ private:
     void compressionToggled(bool on);
     void chooseLocalSubfolder();
     void chooseNetworkFolder();
+    void fillFtpAccounts(int select);
+    void updateFtpControls();
+    void addFtpAccount();
+    void editFtpAccount();
+    void removeFtpAccount();
+    void chooseFtpFolder();
     void addTime();
     void removeTime();
     void setPasswordStatus(QLabel *label, const QString &password);
@@ -94,8 +102,7 @@ private:
     QString strNetworkPassword;
     QString strZipPassword;
     bool SkipClickEvent = false;
-    TFTPSettings m_ftp;     // kept unchanged for an edited job
-    TCloudSettings m_cloud; // likewise
+    TCloudSettings m_cloud; // kept unchanged for an edited job
     TDestinationType m_loadedDestination = dtLocalOrExternalDrive;
     int m_loadedBackupType = -1;
     QTime m_addTime; // the add-time dialog's last time
@@ -132,10 +139,10 @@ private:
     QPushButton *m_btNetSetPassword;
     QLineEdit *edNetworkPath;
     QPushButton *m_btNetChoose;
-    QLabel *m_lbFtpAccount, *m_lbFtpSubfolder, *m_lbFtpNote;
+    QLabel *m_lbFtpAccount, *m_lbFtpSubfolder;
     QComboBox *cbFTPAccounts;
+    QPushButton *m_btFtpAdd, *m_btFtpRemove, *m_btFtpEdit, *m_btFtpChoose;
     QLineEdit *edFTPSubfolder;
-    QWidget *m_ftpControls;
     QLabel *m_lbCloudService, *m_lbCloudSubfolder, *m_lbCloudNote;
     QComboBox *cbCloudAccounts;
     QLineEdit *edCloudSubFolder;

@@ -7,6 +7,7 @@
 #include "gui/common/messagedialog.h"
 #include "gui/editing/sourcetree.h"
 #include "gui/tools/passwordset.h"
+#include "jobs/ftpdestination.h"
 #include "jobs/jobkinds.h"
 #include "platform/mountpoints.h"
 
@@ -76,11 +77,7 @@ void TfrmWizard_FilesBackup::ClearControls()
     strNetworkPassword.clear();
     setPasswordStatus(m_lbNetPasswordStatus, strNetworkPassword);
     edNetworkPath->clear();
-    m_ftp = TFTPSettings{};
-    cbFTPAccounts->clear();
-    for (const TFTPAccount &a : Options().FTPAccounts)
-        cbFTPAccounts->addItem(a.AccName, a.ID);
-    cbFTPAccounts->setCurrentIndex(cbFTPAccounts->count() - 1);
+    fillFtpAccounts(int(Options().FTPAccounts.size()) - 1);
     edFTPSubfolder->setText(QStringLiteral("/"));
     m_cloud = TCloudSettings{};
     cbCloudAccounts->setCurrentIndex(0);
@@ -149,8 +146,7 @@ void TfrmWizard_FilesBackup::JobToControls(const TJob_FilesAndFolders &job)
     strNetworkPassword = d.Network.Password;
     setPasswordStatus(m_lbNetPasswordStatus, strNetworkPassword);
     edNetworkPath->setText(d.Network.UNCPath);
-    m_ftp = d.FTP;
-    cbFTPAccounts->setCurrentIndex(cbFTPAccounts->findData(d.FTP.AccountID));
+    fillFtpAccounts(FindFTPAccountIndex(Options(), d.FTP.AccountID));
     edFTPSubfolder->setText(d.FTP.Subfolder);
     m_cloud = d.Cloud;
     cbCloudAccounts->setCurrentIndex(qMax(0, cbCloudAccounts->findText(d.Cloud.ServiceName)));
@@ -210,8 +206,9 @@ void TfrmWizard_FilesBackup::ControlsToJob(TJob_FilesAndFolders &job) const
     d.Network.Username = edNetworkUsername->text();
     d.Network.Password = strNetworkPassword;
     d.Network.UNCPath = edNetworkPath->text();
-    // FTP and cloud settings cannot be edited here yet: kept as they were.
-    d.FTP = m_ftp;
+    const int ftpAccount = cbFTPAccounts->currentIndex();
+    d.FTP = FtpDestination(ftpAccount < 0 ? -1 : cbFTPAccounts->itemData(ftpAccount).toInt(), edFTPSubfolder->text());
+    // Cloud settings cannot be edited here yet: kept as they were.
     d.Cloud = m_cloud;
 
     TBackupSettings &b = s.Backup;
@@ -278,8 +275,11 @@ void TfrmWizard_FilesBackup::translateTexts()
     m_btNetChoose->setText(T("Choose..."));
     setPasswordStatus(m_lbNetPasswordStatus, strNetworkPassword);
     m_lbFtpAccount->setText(T("Account:"));
+    m_btFtpAdd->setText(T("Add..."));
+    m_btFtpRemove->setText(T("Remove"));
+    m_btFtpEdit->setText(T("Edit..."));
     m_lbFtpSubfolder->setText(T("Subfolder:"));
-    m_lbFtpNote->setText(T("FTP destinations cannot be chosen in this version of the program yet."));
+    m_btFtpChoose->setText(T("Choose..."));
     m_lbCloudService->setText(T("Service:"));
     m_lbCloudSubfolder->setText(T("Subfolder:"));
     m_lbCloudNote->setText(T("Cloud destinations cannot be chosen in this version of the program yet."));

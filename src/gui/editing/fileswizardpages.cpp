@@ -11,7 +11,10 @@
 #include "gui/editing/sourcetree.h"
 #include "gui/editing/wizardchecks.h"
 #include "jobs/jobrules.h"
+#include "gui/ftp/ftpaccountactions.h"
+#include "gui/ftp/ftpclientwindow.h"
 #include "jobs/destinationinsource.h"
+#include "jobs/ftpdestination.h"
 #include "jobs/jobkinds.h"
 #include "platform/mountpoints.h"
 
@@ -197,12 +200,18 @@ bool TfrmWizard_FilesBackup::checkDestination()
             return false;
         }
         return true;
-    case dtFTP:
-        // An edited job keeps its FTP settings; a new one cannot choose FTP yet.
-        if (m_loadedDestination == dtFTP && m_ftp.AccountID >= 0)
-            return true;
-        warn(Translate(QStringLiteral("FTP destinations cannot be chosen in this version of the program yet.")), this);
-        return false;
+    case dtFTP: {
+        if (cbFTPAccounts->currentIndex() < 0) {
+            warn(Translate(QStringLiteral("Please add FTP account")), this);
+            return false;
+        }
+        const QString problem = FtpSubfolderError(edFTPSubfolder->text());
+        if (!problem.isEmpty()) {
+            ShowErrorDialog(problem, this);
+            return false;
+        }
+        return true;
+    }
     case dtCloud:
         if (m_loadedDestination == dtCloud && !m_cloud.ServiceName.isEmpty())
             return true;
@@ -416,6 +425,61 @@ void TfrmWizard_FilesBackup::chooseNetworkFolder()
     QString folder;
     if (ChooseFolder(QStringLiteral("Choose a Network folder"), edNetworkPath->text(), folder, this))
         edNetworkPath->setText(folder);
+}
+
+void TfrmWizard_FilesBackup::fillFtpAccounts(int select)
+{
+    cbFTPAccounts->clear();
+    for (const TFTPAccount &a : std::as_const(Options().FTPAccounts))
+        cbFTPAccounts->addItem(a.AccName, a.ID);
+    cbFTPAccounts->setCurrentIndex(select);
+    updateFtpControls();
+}
+
+void TfrmWizard_FilesBackup::updateFtpControls()
+{
+    const bool any = cbFTPAccounts->count() > 0;
+    for (QWidget *w : std::initializer_list<QWidget *>{cbFTPAccounts, m_btFtpEdit, m_btFtpRemove, m_lbFtpSubfolder,
+                                                       edFTPSubfolder, m_btFtpChoose})
+        w->setEnabled(any);
+}
+
+void TfrmWizard_FilesBackup::addFtpAccount()
+{
+    const int index = AddFTPAccountWithEditor(this);
+    if (index < 0)
+        return;
+    fillFtpAccounts(index);
+    edFTPSubfolder->setText(QStringLiteral("/"));
+}
+
+void TfrmWizard_FilesBackup::editFtpAccount()
+{
+    const int index = cbFTPAccounts->currentIndex();
+    if (index < 0 || !EditFTPAccountWithEditor(index, this))
+        return;
+    cbFTPAccounts->setItemText(index, Options().FTPAccounts[index].AccName);
+}
+
+void TfrmWizard_FilesBackup::removeFtpAccount()
+{
+    int select = -1;
+    if (!RemoveFTPAccountAsked(cbFTPAccounts->currentIndex(), &select, this))
+        return;
+    fillFtpAccounts(select);
+    edFTPSubfolder->setText(QStringLiteral("/"));
+}
+
+void TfrmWizard_FilesBackup::chooseFtpFolder()
+{
+    const int index = cbFTPAccounts->currentIndex();
+    if (index < 0)
+        return;
+    TfrmFTPClient client(this);
+    client.InitialFTPAccountInd = index;
+    client.ShowSelectedFileInPath = false;
+    if (ExecModal(client) == QDialog::Accepted)
+        edFTPSubfolder->setText(client.SelectedPath());
 }
 
 int RunFilesWizard(TJob_FilesAndFolders &job, const QString &caption, bool clear, QWidget *parent)

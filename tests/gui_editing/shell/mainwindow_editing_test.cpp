@@ -10,6 +10,7 @@
 #include "gui/editing/fileswizard.h"
 #include "gui/editing/jobkindchooser.h"
 #include "gui/editing/logviewer.h"
+#include "gui/ftp/ftpclientwindow.h"
 
 #include <QAction>
 #include <QDir>
@@ -38,6 +39,25 @@ protected:
         };
     }
 };
+
+TEST_F(EditingShellTest, ToolsFtpClientOpensTheStandaloneFtpClient)
+{
+    TfrmMainQuorvane &w = EditingWindow();
+    ModalScript script;
+    script.Then([](QDialog &d) {
+        auto *client = qobject_cast<TfrmFTPClient *>(&d);
+        EXPECT_NE(client, nullptr) << d.metaObject()->className();
+        if (client) {
+            EXPECT_EQ(client->InitialFTPAccountInd, -1);
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("FTP Client"));
+            EXPECT_FALSE(client->IsConnected()) << "the standalone tool waits for Connect";
+        }
+        return 0;
+    });
+    w.ActionFTPClient->trigger();
+    EXPECT_EQ(script.Pending(), 0);
+    EXPECT_EQ(script.Unexpected(), 0);
+}
 
 TEST_F(EditingShellTest, NewJobRefusesBadNamesWithTheirMessages)
 {
