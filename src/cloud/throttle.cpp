@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 
 namespace {
 
@@ -16,7 +17,9 @@ std::optional<qint64> FromHeader(const QByteArray &header, const QDateTime &now)
     const qint64 seconds = text.toLongLong(&ok);
     if (ok)
         return seconds;
-    const QDateTime when = QDateTime::fromString(QString::fromLatin1(text), Qt::RFC2822Date);
+    // An HTTP date: "Mon, 01 Jan 2024 12:01:30 GMT".
+    QDateTime when = QLocale::c().toDateTime(QString::fromLatin1(text), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    when.setTimeSpec(Qt::UTC);
     if (when.isValid())
         return now.secsTo(when);
     return std::nullopt;
