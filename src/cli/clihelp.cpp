@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "cli/cloudcommands.h"
 
 #include <QString>
 
@@ -71,6 +72,7 @@ Commands:
   run
       Runs the scheduler without a window until Ctrl-C (for computers without a
       desktop). Only one scheduler runs per data folder.
+)") + CloudHelpText() + QStringLiteral(R"(
 
 Passwords can come from the environment instead of the command line, so that
 they do not show in the process list:

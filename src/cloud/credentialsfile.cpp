@@ -46,17 +46,16 @@ LoadStatus Load(TCloudCredentials &out, QString *path)
 void LoadIntoProcess()
 {
     TCloudCredentials credentials;
-    QString path;
-    const LoadStatus status = Load(credentials, &path);
+    const LoadStatus status = Load(credentials);
     if (status == LoadStatus::Missing)
         return;
     if (status == LoadStatus::OpenFailed) {
-        AddEvent(Translate(QStringLiteral("Error loading %s. Code: 2")).replace(QStringLiteral("%s"), path));
+        AddEvent(Translate(QStringLiteral("Error loading %s. Code: 2")).replace(QStringLiteral("%s"), FileName()));
         return;
     }
     SetCloudCredentials(credentials);
     if (status == LoadStatus::Malformed)
-        AddEvent(Translate(QStringLiteral("Error loading %s. Code: 1")).replace(QStringLiteral("%s"), path));
+        AddEvent(Translate(QStringLiteral("Error loading %s. Code: 1")).replace(QStringLiteral("%s"), FileName()));
 }
 
 bool Save(const TCloudCredentials &credentials, QString *error)

@@ -21,7 +21,7 @@ LoadStatus Load(TCloudCredentials &out, QString *path = nullptr);
 
 // Loads as above into the process-wide credentials and reports a failure
 // as the event "Error loading %s. Code: 2" (not openable) or "Code: 1"
-// (malformed).
+// (malformed), with the file's name for %s.
 void LoadIntoProcess();
 
 // Writes `credentials` to the data folder's file (atomically, mode 0600).

@@ -25,7 +25,9 @@ TEST(Rfc3339, ReadsTheFormsTheServicesSend)
         {"20240305T140709Z", {2024, 3, 5}, {14, 7, 9}},
         {"2024-03-05", {2024, 3, 5}, {0, 0}},
         {"20240305", {2024, 3, 5}, {0, 0}},
-        {"14:07:09", zero, {14, 7, 9}},
+        {"14:07:09Z", zero, {14, 7, 9}},
+        {"140709", zero, {14, 7, 9}},
+        {"14:07:09", zero, {0, 0}},            // 8 characters: a date, and not a valid one
         {"2024-3T1", zero, {0, 0}},            // too short on both sides
         {"", zero, {0, 0}},
         {"2024-13-45T25:61:99Z", zero, {0, 0}}, // not a date nor a time

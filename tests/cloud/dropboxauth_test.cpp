@@ -35,6 +35,7 @@ TEST_F(DropboxTest, SignsInWithPkceAndKeepsTheRefreshToken)
     d.ClientSecret = DropboxFake::ClientSecret();
     d.Scopes = TDropbox::FilesScopes();
     d.RedirectURI = QStringLiteral("http://127.0.0.1:8887");
+    const auto before = DropboxFake::State().value(QStringLiteral("refresh_tokens")).toArray().size();
     QString seenUrl;
     d.OnAuthorizationCodeRequest = [&](TDropbox &, const QString &url) {
         seenUrl = url;
@@ -49,8 +50,8 @@ TEST_F(DropboxTest, SignsInWithPkceAndKeepsTheRefreshToken)
     EXPECT_EQ(q.queryItemValue(QStringLiteral("redirect_uri"), QUrl::FullyDecoded), QStringLiteral("http://127.0.0.1:8887"));
     EXPECT_EQ(q.queryItemValue(QStringLiteral("scope"), QUrl::FullyDecoded), TDropbox::FilesScopes());
     const QJsonArray issued = DropboxFake::State().value(QStringLiteral("refresh_tokens")).toArray();
-    ASSERT_EQ(issued.size(), 1);
-    EXPECT_EQ(d.RefreshToken(), issued[0].toString());
+    ASSERT_EQ(issued.size(), before + 1);
+    EXPECT_EQ(d.RefreshToken(), issued.last().toString());
 
     // Same token: nothing changes; another one forces a new authorization.
     const QString access = d.AccessToken();
@@ -228,7 +229,7 @@ TEST_F(DropboxTest, TheRawLogHoldsNoSecret)
     d.SetLogFileName(QString());
 
     const QByteArray log = TestEnv::ReadFile(logPath);
-    EXPECT_TRUE(log.contains("Authorization: Bearer ***"));
+    EXPECT_TRUE(log.contains("Authorization: ***"));
     EXPECT_TRUE(log.contains("bytes of binary data)"));
     EXPECT_TRUE(log.contains("Sent "));
     EXPECT_TRUE(log.contains("Recv "));
