@@ -4,7 +4,7 @@
 
 #include "options/options.h"
 #include "base/appstate.h"
-#include "base/cloudcredentials.h"
+#include "cloud/credentialsfile.h"
 #include "base/events.h"
 #include "base/paths.h"
 #include "base/scrambledfile.h"
@@ -40,22 +40,8 @@ bool ApplicationCore::createFolder(const QString &path, bool withParents, const 
 
 void ApplicationCore::loadCloudCredentials()
 {
-    const QString name = QStringLiteral("mcs.dt");
-    QByteArray plain;
-    const ScrambledFile::ReadStatus status = ScrambledFile::Read(Folders::ShippedFile(name), plain);
-    if (status == ScrambledFile::ReadStatus::Missing)
-        return;
-    if (status == ScrambledFile::ReadStatus::OpenFailed) {
-        AddEvent(FillPercentS(Translate(QStringLiteral("Error loading %s. Code: 2")), {name}));
-        return;
-    }
-    TCloudCredentials credentials;
-    const bool complete =
-        status == ScrambledFile::ReadStatus::Ok && ParseCloudCredentials(plain, credentials);
-    // The strings read before a failure stay set.
-    SetCloudCredentials(credentials);
-    if (!complete)
-        AddEvent(FillPercentS(Translate(QStringLiteral("Error loading %s. Code: 1")), {name}));
+    // "mcs.dt" from the data folder, else beside the executable.
+    CloudCredentialsFile::LoadIntoProcess();
 }
 
 bool ApplicationCore::Initialise()

@@ -1,4 +1,5 @@
 #include "cli/clicommands.h"
+#include "cli/cloudcommands.h"
 
 #include <QString>
 
@@ -75,6 +76,7 @@ Commands:
   run
       Runs the scheduler without a window until Ctrl-C (for computers without a
       desktop). Only one scheduler runs per data folder.
+)") + CloudHelpText() + QStringLiteral(R"(
 
   options
       Every option as a NAME=VALUE line (Email.SMTPPort, Proxy.Host, ...);

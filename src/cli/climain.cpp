@@ -2,6 +2,7 @@
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "cli/clioutput.h"
+#include "cli/cloudcommands.h"
 
 #include <QHash>
 #include <functional>
@@ -27,7 +28,7 @@ int RunCli(const QStringList &args)
         {QStringLiteral("restore"), RunRestoreCommand}, {QStringLiteral("remove"), RunRemoveCommand},
         {QStringLiteral("log"), RunLogCommand},         {QStringLiteral("run"), RunSchedulerCommand},
         {QStringLiteral("options"), RunOptionsCommand}, {QStringLiteral("test-email"), RunTestEmailCommand},
-        {QStringLiteral("ftp-account"), RunFtpAccountCommand},
+        {QStringLiteral("ftp-account"), RunFtpAccountCommand}, {QStringLiteral("cloud"), RunCloudCommand},
     };
     const auto it = commands.find(command);
     if (it == commands.end()) {
