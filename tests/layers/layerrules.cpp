@@ -41,6 +41,7 @@ const Unit kUnits[] = {
 const char *const kPeerIncludes[][2] = {
     {"storage", "zip"},
     {"storage", "net"},
+    {"cloud", "net"},
 };
 
 const Unit *Find(const QString &name)
