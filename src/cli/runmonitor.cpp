@@ -84,6 +84,15 @@ QString FollowRun(CliContext &context, TJob &job)
         }
     };
     QObject::connect(&timer, &QTimer::timeout, &loop, refresh);
+    // The run's end wakes the loop at once instead of at the next tick: the
+    // worker's last report comes when the job's status is final, a moment
+    // before the worker lets go of the job.
+    QObject::connect(&job, &TJob::Changed, &loop, [&] {
+        if (IsActiveStatus(job.JobStatus.load()))
+            return;
+        JobWorker::WaitForRunToEnd(job, kRefreshMs);
+        refresh();
+    }, Qt::QueuedConnection);
     timer.start();
     refresh();
     if (timer.isActive() && (JobWorker::IsRunning(job) || IsActiveStatus(job.JobStatus.load())))
