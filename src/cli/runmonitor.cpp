@@ -17,6 +17,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <atomic>
+
 namespace {
 constexpr int kBarWidth = 20;
 constexpr int kRefreshMs = 200;
@@ -86,17 +88,25 @@ QString FollowRun(CliContext &context, TJob &job)
     QObject::connect(&timer, &QTimer::timeout, &loop, refresh);
     // The run's end wakes the loop at once instead of at the next tick: the
     // worker's last report comes when the job's status is final, a moment
-    // before the worker lets go of the job.
-    QObject::connect(&job, &TJob::Changed, &loop, [&] {
-        if (IsActiveStatus(job.JobStatus.load()))
+    // before the worker lets go of the job. The worker reports for every
+    // file, so the check runs on its thread and only the final report posts
+    // one call here (a queued call per report would wake this thread for
+    // every file).
+    std::atomic<bool> endPosted{false};
+    const QMetaObject::Connection onChanged = QObject::connect(&job, &TJob::Changed, &loop, [&] {
+        if (IsActiveStatus(job.JobStatus.load()) || endPosted.exchange(true))
             return;
-        JobWorker::WaitForRunToEnd(job, kRefreshMs);
-        refresh();
-    }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&loop, [&] {
+            JobWorker::WaitForRunToEnd(job, kRefreshMs);
+            refresh();
+        }, Qt::QueuedConnection);
+    }, Qt::DirectConnection);
     timer.start();
     refresh();
     if (timer.isActive() && (JobWorker::IsRunning(job) || IsActiveStatus(job.JobStatus.load())))
         loop.exec();
+    // The loop ends only once no worker runs, so nothing reports any more.
+    QObject::disconnect(onChanged);
     timer.stop();
     const QString event = context.PrintEvents();
     if (!event.isEmpty())
