@@ -72,28 +72,56 @@ int OpenMaybeDirect(int folder, const char *name, int flags, bool &direct)
     return RetryingOpenAt(folder, name, flags);
 }
 
+// The folder of the last file this thread opened below a link-free top,
+// kept open: a restore opens thousands of files of one folder in a row,
+// and opening every folder of the way again for each file made most of its
+// system calls. The folder was reached without a link; keeping its
+// descriptor follows none later either.
+struct LinkFreeFolder {
+    QByteArray top;
+    QByteArray below; // the folders below top, "a/b"
+    int fd = -1;
+
+    void Set(const QByteArray &newTop, const QByteArray &newBelow, int newFd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        top = newTop;
+        below = newBelow;
+        fd = newFd;
+    }
+    ~LinkFreeFolder() { Set({}, {}, -1); }
+};
+thread_local LinkFreeFolder t_lastFolder;
+
 // Opens `path`, which lies below `top`, without following a link on the
 // way below `top`: each folder is opened from the one above it, and the
 // last name too, with O_NOFOLLOW. A link anywhere gives ELOOP.
 int OpenWithoutLinksBelow(const QByteArray &top, const QByteArray &path, int flags, bool &direct)
 {
-    const int topFd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (topFd < 0)
+    QList<QByteArray> names = path.mid(top.size()).split('/');
+    names.removeAll(QByteArray());
+    names.removeAll(QByteArrayLiteral("."));
+    if (names.isEmpty() || names.contains(QByteArrayLiteral(".."))) {
+        errno = EINVAL;
         return -1;
-    int folder = topFd;
+    }
+    const QByteArray below = names.mid(0, names.size() - 1).join('/');
+    if (t_lastFolder.fd >= 0 && t_lastFolder.top == top && t_lastFolder.below == below) {
+        const int fd = OpenMaybeDirect(t_lastFolder.fd, names.last().constData(), flags | O_NOFOLLOW, direct);
+        if (fd >= 0)
+            return fd;
+        // The folder may have been replaced since: walk the way again.
+        t_lastFolder.Set({}, {}, -1);
+    }
+    int folder = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return -1;
     const auto closeFolder = [&folder] {
         const int err = errno;
         ::close(folder);
         errno = err;
     };
-    QList<QByteArray> names = path.mid(top.size()).split('/');
-    names.removeAll(QByteArray());
-    names.removeAll(QByteArrayLiteral("."));
-    if (names.isEmpty() || names.contains(QByteArrayLiteral(".."))) {
-        ::close(folder);
-        errno = EINVAL;
-        return -1;
-    }
     for (qsizetype i = 0; i + 1 < names.size(); ++i) {
         const int next = ::openat(folder, names[i].constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0) {
@@ -111,7 +139,9 @@ int OpenWithoutLinksBelow(const QByteArray &top, const QByteArray &path, int fla
         folder = next;
     }
     const int fd = OpenMaybeDirect(folder, names.last().constData(), flags | O_NOFOLLOW, direct);
-    closeFolder();
+    const int err = errno;
+    t_lastFolder.Set(top, below, folder);
+    errno = err;
     return fd;
 }
 

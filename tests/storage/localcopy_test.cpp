@@ -378,4 +378,31 @@ TEST_F(LocalCopyTest, NoLinkBelowTheLinkFreeFolderIsFollowed)
     EXPECT_EQ(ReadFile(path("followed")), "secret");
 }
 
+TEST_F(LocalCopyTest, AFolderReplacedByALinkBetweenTwoCopiesIsNotFollowed)
+{
+    // The copies of one folder keep it open between files; a folder moved
+    // away and replaced by a link in the meantime must still lead nowhere.
+    QDir().mkpath(path("set/run"));
+    QDir().mkpath(path("elsewhere"));
+    WriteFile(path("set/run/a.txt"), "a");
+    WriteFile(path("set/run/b.txt"), "b");
+    WriteFile(path("elsewhere/b.txt"), "secret");
+    WriteFile(path("elsewhere/c.txt"), "secret");
+    LocalCopyOptions o;
+    o.linkFreeBelow = path("set");
+    CopyLocalFile(path("set/run/a.txt"), path("out-a"), o);
+    EXPECT_EQ(ReadFile(path("out-a")), "a");
+
+    ASSERT_TRUE(QDir().rename(path("set/run"), path("moved")));
+    ASSERT_TRUE(QFile::link(path("elsewhere"), path("set/run")));
+    for (const char *name : {"b.txt", "c.txt"}) {
+        const QString out = path(QStringLiteral("out-") + QLatin1String(name));
+        try {
+            CopyLocalFile(path(QStringLiteral("set/run/") + QLatin1String(name)), out, o);
+        } catch (const LocalCopyError &) {
+        }
+        EXPECT_NE(Exists(out) ? ReadFile(out) : QByteArray(), QByteArray("secret")) << name;
+    }
+}
+
 } // namespace
