@@ -66,6 +66,15 @@ Commands:
       Restores a restore point into DIR (created when missing). --password opens
       password-protected archives. Ctrl-C cancels the restore.
 
+  restore NAME [--apps "A,B"]
+      Restores the applications of an application-data job in place (all of
+      them when --apps is left out). Their present folders, files and settings
+      are first renamed aside with " - RENAMED ON <date>"; nothing is deleted.
+
+  apps
+      The application catalogue, one line per application (tab-separated):
+      category, name, "present" or "not present" on this computer.
+
   remove NAME [--keep-backups]
       Removes the job and, unless --keep-backups is given, its backups at the
       destination.
