@@ -55,6 +55,11 @@ Commands:
       --at            the start times of those days (one or more)
       --catch-up      run as soon as possible after a scheduled start was missed
 
+  create NAME --apps "A,B" (--to DIR | --to-smb UNC [--user U] [--password P] | --to-ftp ID[:/subfolder])
+         [--weekdays 1,3,5 | --monthdays 1,15] [--at HH:MM:SS ...] [--catch-up]
+      Makes an application-data job of the named catalogue applications
+      (quorvane-cli apps lists them): their folders, files and settings.
+
   backup NAME
       Runs the backup now, with a progress bar on standard error and the run's
       summary line on standard output. Ctrl-C cancels the run cleanly.
