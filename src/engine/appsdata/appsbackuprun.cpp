@@ -265,6 +265,7 @@ void AppsBackupRun::BackupKey(const QString &appFolder, int index, const QString
 
 void AppsBackupRun::FetchPreviousLists()
 {
+    bool filesListFound = false;
     const struct {
         const QString &name;
         QStringList &list;
@@ -277,6 +278,7 @@ void AppsBackupRun::FetchPreviousLists()
         if (m_job.FileOperation(atCopyFromRemoteToLocalFile, local, JoinPath(m_entryFolder, l.name), 0, false)
             != orSuccess)
             continue;
+        filesListFound = filesListFound || &l.list == &m_lists.previousFiles;
         try {
             l.list = ReadTextLines(local);
         } catch (const QvError &e) {
@@ -284,6 +286,11 @@ void AppsBackupRun::FetchPreviousLists()
         }
         QFile::remove(local);
     }
+    // An entry that the earlier backup did not have (an application added to
+    // the job since) gets its folder now, for destinations that do not
+    // create the parents of a copied file.
+    if (!filesListFound)
+        m_job.FileOperation(atCreateRemoteFolder, QString(), m_entryFolder, 0, false);
     // Only lines that stay inside the entry's folder are ever used.
     QStringList files, times, folders;
     for (qsizetype i = 0; i < m_lists.previousFiles.size(); ++i) {

@@ -276,6 +276,23 @@ TEST_P(AppsRunTest, AnUnfinishedBackupIsNotRestoredAndIsRedoneWhole)
     EXPECT_FALSE(QFile::exists(m_dest->FilesFolder() + QStringLiteral("/Job/_startflag.qvl")));
 }
 
+TEST_P(AppsRunTest, AnApplicationAddedAfterTheFirstBackupIsBackedUpWhole)
+{
+    MakeSource();
+    Write(Home() + QStringLiteral("/.other/o.txt"), "o1");
+    m_job->AppNames = {QStringLiteral("Other")};
+    RunBackup();
+    ASSERT_EQ(Errors(), 0);
+    EXPECT_EQ(Read(m_dest->FilesFolder() + QStringLiteral("/Job/Other/0/.other/o.txt")), "o1");
+    m_job->AppNames = {QStringLiteral("Other"), kApp};
+    const QString log = RunBackup();
+    EXPECT_EQ(Errors(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Files copied: 5."))) << log.toStdString();
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/0/testapp/sub/b.txt")), "b1");
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/1/.testapprc")), "rc1");
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/2/x.ini")), "x1");
+}
+
 TEST_P(AppsRunTest, RemoveDeletesTheBackup)
 {
     MakeSource();
