@@ -293,6 +293,80 @@ TEST_P(AppsRunTest, AnApplicationAddedAfterTheFirstBackupIsBackedUpWhole)
     EXPECT_EQ(Read(AppDest() + QStringLiteral("/2/x.ini")), "x1");
 }
 
+TEST_P(AppsRunTest, ChangesAreFoundByTimeAndHiddenFilesOnlyInFoldersAreSkipped)
+{
+    MakeSource();
+    Write(Config() + QStringLiteral("/.hidden"), "h1");
+    // The run's own temporary folder inside a backed-up folder stays out.
+    Options().General.PathForTempFiles = Config() + QStringLiteral("/tmp");
+    Options().Processing.SkipHiddenSystemFiles = true;
+    QString log = RunBackup();
+    ASSERT_EQ(Errors(), 0) << log.toStdString();
+    EXPECT_FALSE(QFile::exists(AppDest() + QStringLiteral("/0/testapp/.hidden"))) << "hidden in a folder entry";
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/1/.testapprc")), "rc1") << "a hidden file entry is still copied";
+    EXPECT_FALSE(QFileInfo::exists(AppDest() + QStringLiteral("/0/testapp/tmp")));
+    EXPECT_EQ(List(QStringLiteral("0/_rd.qvl")), (QStringList{"testapp", "testapp/sub"}));
+
+    const QString a = Config() + QStringLiteral("/a.txt");
+    const QString b = Config() + QStringLiteral("/sub/b.txt");
+    const QDateTime aTime = QFileInfo(a).lastModified();
+    const QDateTime bTime = QFileInfo(b).lastModified();
+    {
+        // a: the same content, one millisecond later; b: new content, the same time.
+        QFile fa(a);
+        ASSERT_TRUE(fa.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(fa.setFileTime(aTime.addMSecs(1), QFileDevice::FileModificationTime));
+        QFile fb(b);
+        ASSERT_TRUE(fb.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        fb.write("b2");
+        fb.flush();
+        ASSERT_TRUE(fb.setFileTime(bTime, QFileDevice::FileModificationTime));
+    }
+    TestEnv::WriteFile(AppDest() + QStringLiteral("/0/testapp/a.txt"), "spoiled copy");
+    log = RunBackup();
+    EXPECT_TRUE(log.contains(QStringLiteral("Files copied: 1."))) << log.toStdString();
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/0/testapp/a.txt")), "a1") << "copied again for its new time";
+    EXPECT_EQ(Read(AppDest() + QStringLiteral("/0/testapp/sub/b.txt")), "b1") << "same time: not copied";
+}
+
+TEST_P(AppsRunTest, SettingsKeysFollowTheDatabase)
+{
+    MakeSource();
+    RunBackup();
+    ASSERT_TRUE(QFile::exists(AppDest() + QStringLiteral("/0.rgh")));
+    // The key is gone on this computer: its copy goes too.
+    ASSERT_TRUE(Dconf::Reset(kKeyFolder).ok);
+    RunBackup();
+    EXPECT_EQ(Errors(), 0);
+    EXPECT_FALSE(QFile::exists(AppDest() + QStringLiteral("/0.rgh")));
+
+    // Back up the key again, then restore onto a computer without it: the
+    // key is made and loaded, nothing renamed.
+    ASSERT_TRUE(Dconf::Load(kKeyFolder, "[/]\ntheme='dark'\n").ok);
+    RunBackup();
+    ASSERT_TRUE(Dconf::Reset(kKeyFolder).ok);
+    const QString log = RunRestore({kApp});
+    EXPECT_EQ(Errors(), 0) << log.toStdString();
+    EXPECT_EQ(Dconf::Read(kKeyFolder + QStringLiteral("theme")).output.trimmed(), QStringLiteral("'dark'"));
+    EXPECT_FALSE(log.contains(QStringLiteral("Renaming the registry key:"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Restoring the registry key: HKEY_CURRENT_USER\\org\\quorvane\\e2e\\testapp")))
+        << log.toStdString();
+}
+
+TEST_P(AppsRunTest, RestoreOntoAComputerWithoutTheApplicationsFolders)
+{
+    MakeSource();
+    RunBackup();
+    QDir(Config()).removeRecursively();
+    QFile::remove(Home() + QStringLiteral("/.testapprc"));
+    const QString log = RunRestore({kApp});
+    EXPECT_EQ(Errors(), 0) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("WARNING: The source does not exist: ") + Config())) << log.toStdString();
+    EXPECT_EQ(Read(Config() + QStringLiteral("/sub/b.txt")), "b1");
+    EXPECT_EQ(Read(Home() + QStringLiteral("/.testapprc")), "rc1");
+    EXPECT_TRUE(log.contains(QStringLiteral("Restore job \"Job\" is finished with warnings."))) << log.toStdString();
+}
+
 TEST_P(AppsRunTest, RemoveDeletesTheBackup)
 {
     MakeSource();
