@@ -8,6 +8,7 @@
 #include "engine/appsdata/appsbackuprun.h"
 #include "gui/common/messagedialog.h"
 #include "gui/common/modalscript.h"
+#include "gui/editing/appsrestore.h"
 #include "gui/editing/appsrestorelist.h"
 #include "gui/editing/appswizard.h"
 #include "support/testenv.h"

@@ -3,7 +3,7 @@
 #include "base/appstate.h"
 #include "engine/common/jobkindengine.h"
 #include "gui/common/messagedialog.h"
-#include "gui/editing/appsrestorelist.h"
+#include "gui/editing/appsrestore.h"
 #include "gui/editing/appswizard.h"
 #include "jobs/jobkinds.h"
 #include "options/options.h"

@@ -1,10 +1,7 @@
 #pragma once
-// The restore of an application-data job in the windows: the selection
-// window TfrmRestoreList_AppsData, with one unchecked item per backed-up
-// application and a loading panel (busy cursor) while the backup's job
-// file is read, then the engine's in-place restore worker.
-#include "gui/editing/filesrestore.h"
-
+// The selection window of an application-data restore: one unchecked item
+// per backed-up application, OK only while one is checked, and a loading
+// panel (with the busy cursor) while the backup's job file is read.
 #include <QDialog>
 #include <QStringList>
 
@@ -12,7 +9,6 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QStackedWidget;
-class TJob_AppsData;
 
 class TfrmRestoreList_AppsData : public QDialog {
     Q_OBJECT
@@ -49,7 +45,3 @@ private:
     QPushButton *m_btCancel;
     bool m_busyCursor = false;
 };
-
-// Runs the interactive half on the main thread and starts the worker (the
-// warning about running applications was asked before).
-RestoreStart RestoreAppsDataJob(TJob_AppsData &job, QWidget *parent = nullptr);

@@ -8,7 +8,7 @@
 #include "base/textfile.h"
 #include "engine/appsdata/appcatalogue.h"
 #include "engine/appsdata/appsbackuprun.h"
-#include "engine/appsdata/appsdatakind.h"
+#include "engine/appsdata/appsremove.h"
 #include "engine/appsdata/appsrestorerun.h"
 #include "engine/common/jobworker.h"
 #include "jobs/jobkinds.h"
