@@ -505,16 +505,25 @@ void AppsBackupRun::BackupByMask(const QString &path)
     while (reader.Next(entry)) {
         if (!Proceed())
             return;
-        if (entry.kind == DirectoryScan::Kind::Folder || !MaskSelects(pattern, entry.name))
+        if (entry.kind == DirectoryScan::Kind::Folder || entry.kind == DirectoryScan::Kind::Special
+            || !MaskSelects(pattern, entry.name))
             continue;
         const QString file = folder + QLatin1Char('/') + entry.name;
-        const QFileInfo info(file);
-        if (!info.isFile()) {
-            if (!info.exists())
-                m_job.AddWarningToLog(T(QStringLiteral("The file does not exist:")) + QLatin1Char(' ') + file);
+        qint64 modified = entry.modifiedMs;
+        bool timeKnown = entry.timeKnown;
+        if (entry.kind == DirectoryScan::Kind::Link) {
+            // Stored as the file it names; a link to anything else is passed over.
+            const QFileInfo target(file);
+            if (!target.isFile())
+                continue;
+            modified = target.lastModified().toMSecsSinceEpoch();
+            timeKnown = true;
+        }
+        if (!timeKnown) {
+            m_job.AddWarningToLog(T(QStringLiteral("The file does not exist:")) + QLatin1Char(' ') + file);
             continue;
         }
-        BackupFile(file, entry.name, AppsDataLayout::FileTimeText(info.lastModified().toMSecsSinceEpoch()));
+        BackupFile(file, entry.name, AppsDataLayout::FileTimeText(modified));
         if (Cancelling())
             return;
     }

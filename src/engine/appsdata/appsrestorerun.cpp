@@ -16,6 +16,7 @@
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 #include "platform/directoryscan.h"
+#include "platform/localfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -147,8 +148,8 @@ bool AppsRestoreRun::MoveAside(const QString &path)
         m_job.AddRawLineToLog(QString());
         m_job.AddToLog(T(QStringLiteral("Renaming the directory:")) + QLatin1Char(' ') + path);
         const QString clean = QDir::cleanPath(path);
-        const QString target = clean + Suffix();
-        if (QFileInfo::exists(target) || !QDir().rename(clean, target)) {
+        // Never over an earlier moved copy (two restores in one second).
+        if (LocalFiles::RenameNoReplace(clean, clean + Suffix()) != 0) {
             m_job.AddErrorToLog(T(QStringLiteral("Unable to rename the directory.")) + QLatin1Char(' ') + path);
             return false;
         }
@@ -159,7 +160,7 @@ bool AppsRestoreRun::MoveAside(const QString &path)
         m_job.AddToLog(T(QStringLiteral("Renaming the file:")) + QLatin1Char(' ') + path);
         const QString name = PathFileName(path);
         const QString target = path + Suffix();
-        if (QFileInfo::exists(target) || !QFile::rename(path, target)) {
+        if (LocalFiles::RenameNoReplace(path, target) != 0) {
             m_job.AddErrorToLog(FillPercentS(T(QStringLiteral("Unable to rename the file \"%s\" to \"%s\" in directory: %s")),
                                              {name, PathFileName(target), LocalParentPath(path)}));
             return false;
@@ -181,13 +182,14 @@ bool AppsRestoreRun::MoveAside(const QString &path)
         for (const QString &file : std::as_const(selected)) {
             if (!Proceed())
                 return true;
-            if (!QFileInfo(file).isFile()) {
+            LocalFiles::Status status;
+            if (LocalFiles::Stat(file, &status) != 0 || !status.exists || status.isFolder) {
                 m_job.AddWarningToLog(T(QStringLiteral("The file does not exist:")) + QLatin1Char(' ') + file);
                 continue;
             }
             m_job.AddToLog(T(QStringLiteral("Renaming the file:")) + QLatin1Char(' ') + file);
             const QString target = file + Suffix();
-            if (QFileInfo::exists(target) || !QFile::rename(file, target))
+            if (LocalFiles::RenameNoReplace(file, target) != 0)
                 m_job.AddErrorToLog(FillPercentS(T(QStringLiteral("Unable to rename the file \"%s\" to \"%s\" in directory: %s")),
                                                  {PathFileName(file), PathFileName(target), folder}));
         }
@@ -263,12 +265,14 @@ void AppsRestoreRun::CopyBack(const QString &entryFolder, const QString &target,
             continue;
         }
         const QString folder = JoinPath(target, line);
-        if (QFileInfo(folder).isDir())
+        LocalFiles::Status status;
+        if (LocalFiles::Stat(folder, &status) == 0 && status.exists && status.isFolder)
             continue;
         m_job.AddToLog(T(QStringLiteral("Creating the directory:")) + QLatin1Char(' ') + folder);
-        if (!QDir().mkpath(folder)) {
+        if (const int code = LocalFiles::MakePath(folder); code != 0) {
             SetCancelling();
-            m_job.AddErrorToLog(T(QStringLiteral("Unable to create the directory:")) + QLatin1Char(' ') + folder);
+            m_job.AddErrorToLog(T(QStringLiteral("Unable to create the directory:")) + QLatin1Char(' ') + folder
+                                + QStringLiteral(" (") + LocalFiles::ErrorText(code) + QLatin1Char(')'));
             return;
         }
     }

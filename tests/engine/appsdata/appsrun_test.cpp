@@ -22,6 +22,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <filesystem>
+#include <fstream>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -365,6 +367,51 @@ TEST_P(AppsRunTest, RestoreOntoAComputerWithoutTheApplicationsFolders)
     EXPECT_EQ(Read(Config() + QStringLiteral("/sub/b.txt")), "b1");
     EXPECT_EQ(Read(Home() + QStringLiteral("/.testapprc")), "rc1");
     EXPECT_TRUE(log.contains(QStringLiteral("Restore job \"Job\" is finished with warnings."))) << log.toStdString();
+}
+
+// Names as the file system holds them (any bytes but "/" and NUL) come back
+// byte for byte, in folder and mask entries alike.
+TEST_P(AppsRunTest, EveryFileNameIsBackedUpAndRestored)
+{
+    namespace fs = std::filesystem;
+    MakeSource();
+    const QByteArray names[] = {"line\nfeed.txt", "carriage\rreturn", "caf\xE9.txt", "\xFF\xFE two bytes",
+                                "colon: star* ask?.txt", "sub\nfolder \xE9/inner\x1B.txt"};
+    const fs::path config(Config().toStdString());
+    const fs::path share(Share().toStdString());
+    const auto writeRaw = [](const fs::path &path, const QByteArray &data) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(data.constData(), data.size());
+    };
+    for (const QByteArray &name : names)
+        writeRaw(config / name.toStdString(), "content of " + name);
+    writeRaw(share / "caf\xE9.INI", "latin ini");
+    // The tree without what a restore moved aside.
+    const auto rawTree = [](const fs::path &root) {
+        std::map<std::string, std::string> tree;
+        for (const fs::directory_entry &e : fs::recursive_directory_iterator(root)) {
+            if (e.path().filename().string().find(" - RENAMED ON ") != std::string::npos)
+                continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            tree[e.path().lexically_relative(root).string()] =
+                e.is_directory() ? "<dir>" : std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        return tree;
+    };
+    const auto configBefore = rawTree(config);
+    const auto shareBefore = rawTree(share);
+
+    QString log = RunBackup();
+    ASSERT_EQ(Errors(), 0) << log.toStdString();
+    fs::remove_all(config);
+    fs::remove(share / "caf\xE9.INI");
+    log = RunRestore({kApp});
+    EXPECT_EQ(Errors(), 0) << log.toStdString();
+    EXPECT_EQ(rawTree(config), configBefore);
+    EXPECT_EQ(rawTree(share), shareBefore);
+    // Qt cannot name bytes that are not UTF-8: the test's folders go here.
+    fs::remove_all(fs::path(Home().toStdString()));
+    fs::remove_all(fs::path(m_dest->FilesFolder().toStdString()));
 }
 
 TEST_P(AppsRunTest, RemoveDeletesTheBackup)
