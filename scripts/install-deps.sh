@@ -13,7 +13,7 @@ packages=(
   p7zip-full unzip zip libarchive-tools samba smbclient
   # application-data jobs: the desktop's settings database, and a private
   # session bus for its tests
-  dconf-cli dbus dbus-bin
+  dconf-cli dconf-service dbus dbus-bin
   openssl ca-certificates python3 python3-pyftpdlib python3-openssl python3-aiosmtpd microsocks tinyproxy
   # benchmarks
   rsync time
