@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -412,6 +413,38 @@ TEST_P(AppsRunTest, EveryFileNameIsBackedUpAndRestored)
     // Qt cannot name bytes that are not UTF-8: the test's folders go here.
     fs::remove_all(fs::path(Home().toStdString()));
     fs::remove_all(fs::path(m_dest->FilesFolder().toStdString()));
+}
+
+TEST_P(AppsRunTest, ARunThatCannotStartWritesNothing)
+{
+    MakeSource();
+    const struct {
+        const char *what;
+        std::function<void()> arrange;
+        const char *event;
+    } cases[] = {
+        {"no catalogue",
+         [this] {
+             QDir().mkpath(m_dir.path() + QStringLiteral("/empty"));
+             SetAppCatalogueFolder(m_dir.path() + QStringLiteral("/empty"));
+         },
+         "\"Job\" backup is cancelled: Loading supported application data."},
+        {"no destination", [this] { m_dest->ApplyUnreachable(m_job->DestinationSettings); },
+         "\"Job\" backup is cancelled:"},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        MakeSource();
+        c.arrange();
+        RunBackup();
+        const QStringList events = PendingEvents::TakeAll();
+        EXPECT_TRUE(m_job->LastJobResult.Cancelled) << c.what;
+        EXPECT_TRUE(events.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.event)))
+            << c.what << ": " << events.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFileInfo::exists(m_dest->FilesFolder() + QStringLiteral("/Job.qvj"))) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(AppDest())) << c.what;
+        TearDown();
+    }
 }
 
 TEST_P(AppsRunTest, RemoveDeletesTheBackup)
