@@ -255,6 +255,18 @@ void AppsRestoreRun::CopyBack(const QString &entryFolder, const QString &target,
                               const QStringList &files)
 {
     QDir().mkpath(m_job.TempFolderPath());
+    // The folder the entry lives in may be missing on this computer (a
+    // mask's or a file's folder of an application never started here).
+    LocalFiles::Status targetStatus;
+    if (!files.isEmpty() && LocalFiles::Stat(target, &targetStatus) == 0 && !targetStatus.exists) {
+        m_job.AddToLog(T(QStringLiteral("Creating the directory:")) + QLatin1Char(' ') + target);
+        if (const int code = LocalFiles::MakePath(target); code != 0) {
+            SetCancelling();
+            m_job.AddErrorToLog(T(QStringLiteral("Unable to create the directory:")) + QLatin1Char(' ') + target
+                                + QStringLiteral(" (") + LocalFiles::ErrorText(code) + QLatin1Char(')'));
+            return;
+        }
+    }
     for (const QString &line : folders) {
         if (!Proceed())
             return;

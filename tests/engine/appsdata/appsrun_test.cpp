@@ -361,12 +361,15 @@ TEST_P(AppsRunTest, RestoreOntoAComputerWithoutTheApplicationsFolders)
     MakeSource();
     RunBackup();
     QDir(Config()).removeRecursively();
+    QDir(Share()).removeRecursively();
     QFile::remove(Home() + QStringLiteral("/.testapprc"));
     const QString log = RunRestore({kApp});
     EXPECT_EQ(Errors(), 0) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("WARNING: The source does not exist: ") + Config())) << log.toStdString();
     EXPECT_EQ(Read(Config() + QStringLiteral("/sub/b.txt")), "b1");
     EXPECT_EQ(Read(Home() + QStringLiteral("/.testapprc")), "rc1");
+    EXPECT_EQ(Read(Share() + QStringLiteral("/x.ini")), "x1") << "the mask's folder is made";
+    EXPECT_EQ(Read(Share() + QStringLiteral("/y.INI")), "y1");
     EXPECT_TRUE(log.contains(QStringLiteral("Restore job \"Job\" is finished with warnings."))) << log.toStdString();
 }
 
