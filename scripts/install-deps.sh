@@ -11,6 +11,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: archive oracles and the real servers on loopback
   p7zip-full unzip zip libarchive-tools samba smbclient
+  # application-data jobs: the desktop's settings database, and a private
+  # session bus for its tests
+  dconf-cli dconf-service dbus dbus-bin
   openssl ca-certificates python3 python3-pyftpdlib python3-openssl python3-aiosmtpd microsocks tinyproxy
   # benchmarks
   rsync time

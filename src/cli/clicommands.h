@@ -25,6 +25,7 @@ int RunSchedulerCommand(const QStringList &args);
 int RunOptionsCommand(const QStringList &args);
 int RunTestEmailCommand(const QStringList &args);
 int RunFtpAccountCommand(const QStringList &args);
+int RunAppsCommand(const QStringList &args);
 
 // The whole program: the command word and its arguments (without the
 // program's own path).

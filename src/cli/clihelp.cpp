@@ -55,6 +55,11 @@ Commands:
       --at            the start times of those days (one or more)
       --catch-up      run as soon as possible after a scheduled start was missed
 
+  create NAME --apps "A,B" (--to DIR | --to-smb UNC [--user U] [--password P] | --to-ftp ID[:/subfolder])
+         [--weekdays 1,3,5 | --monthdays 1,15] [--at HH:MM:SS ...] [--catch-up]
+      Makes an application-data job of the named catalogue applications
+      (quorvane-cli apps lists them): their folders, files and settings.
+
   backup NAME
       Runs the backup now, with a progress bar on standard error and the run's
       summary line on standard output. Ctrl-C cancels the run cleanly.
@@ -65,6 +70,15 @@ Commands:
   restore NAME (--point N | --latest) --to DIR [--password P]
       Restores a restore point into DIR (created when missing). --password opens
       password-protected archives. Ctrl-C cancels the restore.
+
+  restore NAME [--apps "A,B"]
+      Restores the applications of an application-data job in place (all of
+      them when --apps is left out). Their present folders, files and settings
+      are first renamed aside with " - RENAMED ON <date>"; nothing is deleted.
+
+  apps
+      The application catalogue, one line per application (tab-separated):
+      category, name, "present" or "not present" on this computer.
 
   remove NAME [--keep-backups]
       Removes the job and, unless --keep-backups is given, its backups at the

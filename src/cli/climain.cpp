@@ -25,7 +25,7 @@ int RunCli(const QStringList &args)
     static const QHash<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("list"), RunListCommand},       {QStringLiteral("create"), RunCreateCommand},
         {QStringLiteral("backup"), RunBackupCommand},   {QStringLiteral("points"), RunPointsCommand},
-        {QStringLiteral("restore"), RunRestoreCommand}, {QStringLiteral("remove"), RunRemoveCommand},
+        {QStringLiteral("restore"), RunRestoreCommand}, {QStringLiteral("apps"), RunAppsCommand}, {QStringLiteral("remove"), RunRemoveCommand},
         {QStringLiteral("log"), RunLogCommand},         {QStringLiteral("run"), RunSchedulerCommand},
         {QStringLiteral("options"), RunOptionsCommand}, {QStringLiteral("test-email"), RunTestEmailCommand},
         {QStringLiteral("ftp-account"), RunFtpAccountCommand}, {QStringLiteral("cloud"), RunCloudCommand},

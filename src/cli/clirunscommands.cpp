@@ -171,16 +171,24 @@ int RunPointsCommand(const QStringList &args)
 int RunRestoreCommand(const QStringList &args)
 {
     const CommandArgs a = ParseCommandArgs(QStringLiteral("restore"), args,
-                                           {QStringLiteral("point"), QStringLiteral("to"), QStringLiteral("password")},
+                                           {QStringLiteral("point"), QStringLiteral("to"), QStringLiteral("password"),
+                                            QStringLiteral("apps")},
                                            {QStringLiteral("latest")}, 1);
     const QString name = RequireJobName(QStringLiteral("restore"), a);
-    if (a.Has(QStringLiteral("point")) == a.Has(QStringLiteral("latest")))
+    // Two forms: a restore point into a folder (--point N or --latest, and
+    // --to DIR), or the applications of an application-data job in place
+    // (--apps, or nothing: all of them).
+    const bool pointGiven = a.Has(QStringLiteral("point")) || a.Has(QStringLiteral("latest"));
+    const bool pointForm = pointGiven || a.Has(QStringLiteral("to"));
+    if (pointForm && a.Has(QStringLiteral("apps")))
+        throw UsageError(QStringLiteral("\"restore\" takes either --apps or a restore point with --to DIR."));
+    if (pointForm && a.Has(QStringLiteral("point")) == a.Has(QStringLiteral("latest")))
         throw UsageError(QStringLiteral("\"restore\" needs exactly one of --point N and --latest."));
     const int wanted = a.Has(QStringLiteral("point")) ? ParseNumber(QStringLiteral("point"), a.Values.value(QStringLiteral("point")), 1, 1000000) : 0;
     const QString to = a.Values.value(QStringLiteral("to"));
-    if (to.trimmed().isEmpty())
+    if (pointForm && to.trimmed().isEmpty())
         throw UsageError(QStringLiteral("\"restore\" needs the folder to restore into: --to DIR"));
-    const QString output = QDir::cleanPath(QFileInfo(to).absoluteFilePath());
+    const QString output = to.trimmed().isEmpty() ? QString() : QDir::cleanPath(QFileInfo(to).absoluteFilePath());
 
     CliContext context;
     if (!context.Start())
@@ -195,7 +203,7 @@ int RunRestoreCommand(const QStringList &args)
         return refused;
 
     QString outputError;
-    if (!prepareOutput(output, &outputError)) {
+    if (pointForm && !prepareOutput(output, &outputError)) {
         CliOut::Err(outputError);
         return ExitCode::Cancelled;
     }
@@ -212,6 +220,40 @@ int RunRestoreCommand(const QStringList &args)
         CliOut::Err(message);
         return code;
     };
+    if (list.itemsInPlace) {
+        // The backup's items (applications) go back where they belong on
+        // this computer: no point and no output folder.
+        if (pointForm)
+            return giveUp(QStringLiteral("This job restores its applications in place: use --apps \"A,B\" (all when "
+                                         "left out), without --point, --latest or --to."),
+                          ExitCode::Usage);
+        QStringList available;
+        for (const RestorePoint &p : std::as_const(list.points))
+            available.append(p.folderName);
+        QStringList chosen = available;
+        if (a.Has(QStringLiteral("apps"))) {
+            chosen.clear();
+            for (const QString &part : a.Values.value(QStringLiteral("apps")).split(QLatin1Char(','))) {
+                const QString app = part.trimmed();
+                if (app.isEmpty())
+                    continue;
+                if (!available.contains(app))
+                    return giveUp(QStringLiteral("The backup holds no application \"%1\" (it holds: %2).")
+                                      .arg(app, available.join(QStringLiteral(", "))),
+                                  ExitCode::Usage);
+                chosen.append(app);
+            }
+        }
+        if (chosen.isEmpty())
+            return giveUp(QStringLiteral("No application to restore."), ExitCode::Usage);
+        if (!engine->StartItemsRestore(*job, chosen, [lock] {}))
+            return giveUp(notNowText(), ExitCode::Failed);
+        return finishRun(*job, FollowRun(context, *job));
+    }
+    if (!pointForm)
+        return giveUp(QStringLiteral("\"restore\" needs a restore point and a folder: --point N or --latest, and "
+                                     "--to DIR (--apps is for application-data jobs)."),
+                      ExitCode::Usage);
     int index = -1; // the whole set of a mirror
     QString password;
     if (!list.synchronization) {

@@ -1,5 +1,7 @@
 #include "cli/jobspec.h"
 
+#include "engine/appsdata/appcatalogue.h"
+
 #include "options/options.h"
 #include "base/datetime.h"
 #include "base/paths.h"
@@ -25,7 +27,7 @@ struct CreateOptions {
     bool nameGiven = false;
     QStringList sources;
     std::optional<QString> to, toSmb, toFtp, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
-        zipPassword, zipEncryption, zipLevel, noCompressExt, weekdays, monthdays;
+        zipPassword, zipEncryption, zipLevel, noCompressExt, weekdays, monthdays, apps;
     QStringList times;
     bool removeOldFirst = false;
     bool catchUp = false;
@@ -58,6 +60,8 @@ CreateOptions readOptions(const QStringList &args)
         };
         if (opt == QLatin1String("source"))
             o.sources.append(r.TakeValue(opt));
+        else if (opt == QLatin1String("apps"))
+            once(o.apps);
         else if (opt == QLatin1String("to"))
             once(o.to);
         else if (opt == QLatin1String("to-smb"))
@@ -223,36 +227,9 @@ void SetLocalDestination(TDestinationSettings &d, const QString &folder)
     d.LocalOrExternalDrive.Subfolder = sub;
 }
 
-std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &args, QStringList *warnings)
+// The destination options, checked as the wizard's destination page checks them.
+void readDestination(const CreateOptions &o, TDestinationSettings &d, QStringList *warnings)
 {
-    const CreateOptions o = readOptions(args);
-
-    // The name.
-    const QString name = o.name.trimmed();
-    if (name.isEmpty())
-        usage(QStringLiteral("The job needs a name: quorvane-cli create NAME --source PATH --to DIR"));
-    const QString nameError = JobNameErrorText(CheckJobName(name), name);
-    if (!nameError.isEmpty())
-        usage(nameError);
-    auto job = std::make_unique<TJob_FilesAndFolders>(name);
-    TSpecificSettings &s = job->Settings;
-
-    // What to back up.
-    if (o.sources.isEmpty())
-        usage(Translate(QStringLiteral("Please add one or more sources to the list")) + QStringLiteral(" (--source PATH)."));
-    for (const QString &source : o.sources)
-        s.Sources.List.append(sourceItem(source));
-    refuseDuplicateNames(s.Sources.List);
-    exclusive(o.includeExt, "include-ext", o.excludeExt, "exclude-ext");
-    if (o.includeExt) {
-        s.Sources.FilterType = ftIncludeOnly;
-        s.Sources.Extensions = NormaliseExtensionList(QStringLiteral("include-ext"), *o.includeExt);
-    } else if (o.excludeExt) {
-        s.Sources.FilterType = ftExclude;
-        s.Sources.Extensions = NormaliseExtensionList(QStringLiteral("exclude-ext"), *o.excludeExt);
-    }
-
-    // Where to.
     exclusive(o.to, "to", o.toSmb, "to-smb");
     exclusive(o.to, "to", o.toFtp, "to-ftp");
     exclusive(o.toSmb, "to-smb", o.toFtp, "to-ftp");
@@ -260,7 +237,6 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
         usage(QStringLiteral("The job needs a destination: --to DIR, --to-smb UNC or --to-ftp ID:/subfolder."));
     if (!o.toSmb && (o.user || o.password))
         usage(QStringLiteral("The options --user and --password belong to --to-smb."));
-    TDestinationSettings &d = job->DestinationSettings;
     if (o.toFtp) {
         // "ID" or "ID:/subfolder"; the account itself is looked up once the
         // options are loaded (FtpAccountOfJob).
@@ -284,10 +260,6 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
         const QString folder = QDir::cleanPath(QFileInfo(*o.to).absoluteFilePath());
         if (!QFileInfo(folder).isDir() && warnings)
             warnings->append(Translate(QStringLiteral("The directory does not exist:")) + QLatin1Char('\n') + folder);
-        // The job stays valid: its runs leave their own set out of the scan.
-        if (!SourceItemHoldingFolder(s.Sources.List, JoinPath(folder, name)).isEmpty() && warnings)
-            warnings->append(Translate(QStringLiteral("The destination is inside the source and is left out of the backup:"))
-                             + QLatin1Char('\n') + folder);
     } else {
         if (o.toSmb->trimmed().size() <= 1)
             usage(Translate(QStringLiteral("Please choose correct UNC-path")));
@@ -309,6 +281,111 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
             d.Network.Password =
                 PasswordFrom(o.password.value_or(QString()), o.password.has_value(), "QV_SMB_PASSWORD");
         }
+    }
+
+}
+
+// The schedule options.
+void readSchedule(const CreateOptions &o, TSchedulingSettings &sch)
+{
+    exclusive(o.weekdays, "weekdays", o.monthdays, "monthdays");
+    if (o.weekdays) {
+        sch.SchedulingType = stDaysOfWeek;
+        for (int day : dayList(QStringLiteral("weekdays"), *o.weekdays, 7))
+            sch.DaysOfWeek[size_t(day)] = true;
+    } else if (o.monthdays) {
+        sch.SchedulingType = stDaysOfMonth;
+        for (int day : dayList(QStringLiteral("monthdays"), *o.monthdays, 31))
+            sch.DaysOfMonth[size_t(day)] = true;
+    }
+    const bool scheduled = sch.SchedulingType != stDisabled;
+    if (!scheduled && !o.times.isEmpty())
+        usage(QStringLiteral("The option --at needs --weekdays or --monthdays."));
+    if (!scheduled && o.catchUp)
+        usage(QStringLiteral("The option --catch-up needs a schedule (--weekdays or --monthdays with --at)."));
+    if (scheduled && o.times.isEmpty())
+        usage(Translate(QStringLiteral("Please add at least one record to the timetable.")) + QStringLiteral(" (--at HH:MM:SS)"));
+    for (const QString &t : o.times) {
+        const QString entry = timeEntry(t);
+        if (sch.TimeTable.contains(entry))
+            usage(Translate(QStringLiteral("Record already exists")) + QStringLiteral(": ") + entry);
+        sch.TimeTable.append(entry);
+    }
+    std::sort(sch.TimeTable.begin(), sch.TimeTable.end());
+    sch.RunJobAsSoonAsPossibleAfterAScheduledStartIsMissed = o.catchUp;
+    sch.LastModificationDateTime = Clock::NowAsDouble();
+
+}
+
+// An application-data job: the applications by their catalogue names, a
+// destination and a schedule; the files options do not apply.
+std::unique_ptr<TJob> appsDataJob(const QString &name, const CreateOptions &o, QStringList *warnings)
+{
+    if (!o.sources.isEmpty() || o.type || o.fullEvery || o.fullPercent || o.keep || o.removeOldFirst || o.includeExt
+        || o.excludeExt || o.zip || o.zipPassword || o.zipEncryption || o.zipLevel || o.noCompressExt)
+        usage(QStringLiteral("An application-data job (--apps) takes no --source, backup type, retention, filter or "
+                             "ZIP options."));
+    if (!EnsureAppCatalogue())
+        usage(QStringLiteral("The application catalogue could not be read: ") + AppCatalogueFolder());
+    const QList<TAppData> catalogue = AppCatalogue();
+    auto job = std::make_unique<TJob_AppsData>(name);
+    for (const QString &part : o.apps->split(QLatin1Char(','))) {
+        const QString app = part.trimmed();
+        if (app.isEmpty() || job->AppNames.contains(app))
+            continue;
+        const TAppData *entry = FindApp(catalogue, app);
+        if (!entry)
+            usage(QStringLiteral("The catalogue has no application \"%1\" (quorvane-cli apps lists them).").arg(app));
+        if (!IsAppPresent(*entry) && warnings)
+            warnings->append(QStringLiteral("\"%1\" is not present on this computer.").arg(app));
+        job->AppNames.append(app);
+    }
+    if (job->AppNames.isEmpty())
+        usage(Translate(QStringLiteral("Please add one or more sources to the list")) + QStringLiteral(" (--apps \"A,B\")."));
+    readDestination(o, job->DestinationSettings, warnings);
+    readSchedule(o, job->SchedulingSettings);
+    job->SetDerivedFields();
+    return job;
+}
+
+std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings)
+{
+    const CreateOptions o = readOptions(args);
+
+    // The name.
+    const QString name = o.name.trimmed();
+    if (name.isEmpty())
+        usage(QStringLiteral("The job needs a name: quorvane-cli create NAME --source PATH --to DIR"));
+    const QString nameError = JobNameErrorText(CheckJobName(name), name);
+    if (!nameError.isEmpty())
+        usage(nameError);
+    if (o.apps)
+        return appsDataJob(name, o, warnings);
+    auto job = std::make_unique<TJob_FilesAndFolders>(name);
+    TSpecificSettings &s = job->Settings;
+
+    // What to back up.
+    if (o.sources.isEmpty())
+        usage(Translate(QStringLiteral("Please add one or more sources to the list")) + QStringLiteral(" (--source PATH)."));
+    for (const QString &source : o.sources)
+        s.Sources.List.append(sourceItem(source));
+    refuseDuplicateNames(s.Sources.List);
+    exclusive(o.includeExt, "include-ext", o.excludeExt, "exclude-ext");
+    if (o.includeExt) {
+        s.Sources.FilterType = ftIncludeOnly;
+        s.Sources.Extensions = NormaliseExtensionList(QStringLiteral("include-ext"), *o.includeExt);
+    } else if (o.excludeExt) {
+        s.Sources.FilterType = ftExclude;
+        s.Sources.Extensions = NormaliseExtensionList(QStringLiteral("exclude-ext"), *o.excludeExt);
+    }
+
+    readDestination(o, job->DestinationSettings, warnings);
+    if (o.to) {
+        // The job stays valid: its runs leave their own set out of the scan.
+        const QString folder = QDir::cleanPath(QFileInfo(*o.to).absoluteFilePath());
+        if (!SourceItemHoldingFolder(s.Sources.List, JoinPath(folder, name)).isEmpty() && warnings)
+            warnings->append(Translate(QStringLiteral("The destination is inside the source and is left out of the backup:"))
+                             + QLatin1Char('\n') + folder);
     }
 
     // The backup type and its conditions.
@@ -371,34 +448,7 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
         }
     }
 
-    // The schedule.
-    TSchedulingSettings &sch = job->SchedulingSettings;
-    exclusive(o.weekdays, "weekdays", o.monthdays, "monthdays");
-    if (o.weekdays) {
-        sch.SchedulingType = stDaysOfWeek;
-        for (int day : dayList(QStringLiteral("weekdays"), *o.weekdays, 7))
-            sch.DaysOfWeek[size_t(day)] = true;
-    } else if (o.monthdays) {
-        sch.SchedulingType = stDaysOfMonth;
-        for (int day : dayList(QStringLiteral("monthdays"), *o.monthdays, 31))
-            sch.DaysOfMonth[size_t(day)] = true;
-    }
-    const bool scheduled = sch.SchedulingType != stDisabled;
-    if (!scheduled && !o.times.isEmpty())
-        usage(QStringLiteral("The option --at needs --weekdays or --monthdays."));
-    if (!scheduled && o.catchUp)
-        usage(QStringLiteral("The option --catch-up needs a schedule (--weekdays or --monthdays with --at)."));
-    if (scheduled && o.times.isEmpty())
-        usage(Translate(QStringLiteral("Please add at least one record to the timetable.")) + QStringLiteral(" (--at HH:MM:SS)"));
-    for (const QString &t : o.times) {
-        const QString entry = timeEntry(t);
-        if (sch.TimeTable.contains(entry))
-            usage(Translate(QStringLiteral("Record already exists")) + QStringLiteral(": ") + entry);
-        sch.TimeTable.append(entry);
-    }
-    std::sort(sch.TimeTable.begin(), sch.TimeTable.end());
-    sch.RunJobAsSoonAsPossibleAfterAScheduledStartIsMissed = o.catchUp;
-    sch.LastModificationDateTime = Clock::NowAsDouble();
+    readSchedule(o, job->SchedulingSettings);
 
     job->SetDerivedFields();
     return job;

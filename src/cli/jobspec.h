@@ -12,7 +12,10 @@
 // two sources of one name, an option that does not fit the backup type, a
 // bad extension list, day list or time. `warnings` receives what the wizard
 // only warns about (a destination folder that does not exist yet).
-std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
+// With --apps the job is an application-data job of those catalogue
+// applications (UsageError for a name the catalogue lacks; a warning for
+// one not present here).
+std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
 
 // The extension list of option `option`, normalised by the rule the wizard
 // uses (jobs/jobrules.h); UsageError with the wizard's texts when it is

@@ -108,9 +108,18 @@ TEST_P(KindWithoutEngine, IsRefusedWithItsEventAndCountsAsCancelled)
 INSTANTIATE_TEST_SUITE_P(
     Kinds, KindWithoutEngine,
     ::testing::Values(RefusalCase{"DriveImage", jkDriveImage, true, "Drive image jobs cannot run in this build."},
-                      RefusalCase{"AppsData", jkAppsData, true, "Application data jobs cannot run in this build."},
                       RefusalCase{"Unregistered", jkAppsData, false, "This kind of job cannot run in this build."}),
     [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(JobKindRegistryTest, ApplicationDataRunsWithoutElevation)
+{
+    // The built-in kind has its engine: its jobs are no longer refused, and
+    // reading the user's own settings needs no administrator rights.
+    TJob &apps = AddJob<TJob_AppsData>(QStringLiteral("Apps"));
+    EXPECT_NE(JobKinds::EngineOf(apps), nullptr);
+    EXPECT_FALSE(JobKinds::NeedsElevationForBackup(apps));
+    EXPECT_FALSE(JobKinds::ScheduledNeedsElevation(apps));
+}
 
 TEST_F(JobKindRegistryTest, RegisteredEngineRunsTheKindUnderTheJobsLock)
 {

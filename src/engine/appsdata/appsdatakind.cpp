@@ -1,14 +1,14 @@
 #include "engine/appsdata/appsdatakind.h"
 
+#include "engine/appsdata/appsdataengine.h"
+
 JobKindEntry AppsDataKind()
 {
     JobKindEntry entry;
-    entry.UnavailableText = QStringLiteral("Application data jobs cannot run in this build.");
-    // Application data is read from the user's own folders and the
-    // program's own settings file: no administrator rights for the run
-    // itself. A scheduled job still makes an idle windowed program relaunch
-    // itself elevated, as for drive images.
+    entry.Engine = std::make_shared<AppsDataEngine>();
+    // Settings are read and written with the user's own rights: nothing to
+    // relaunch for a scheduled job either.
     entry.NeedsElevationForBackup = false;
-    entry.ScheduledNeedsElevation = true;
+    entry.ScheduledNeedsElevation = false;
     return entry;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The application-data kind as this build registers it: its engine is not
-// part of it yet, so its jobs are refused with a clear event.
+// The application-data kind as this build registers it: its engine
+// (engine/appsdata/appsdataengine.h), and no elevation for its runs.
 #include "engine/common/jobkindregistry.h"
 
 JobKindEntry AppsDataKind();

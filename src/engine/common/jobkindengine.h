@@ -13,6 +13,7 @@
 #include "engine/common/restorepointlist.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TJob;
@@ -44,6 +45,12 @@ public:
     // logged. False (nothing started) while a worker of the job still runs.
     virtual bool StartRestore(TJob &job, const RestorePointList &points, int index, const QString &outputPath,
                               const QString &password, std::function<void()> finished) = 0;
+
+    // The restore of a list whose points are items restored in place
+    // (RestorePointList::itemsInPlace): `items` are the chosen points'
+    // folder names. False (nothing started) for a kind without such items
+    // or while a worker of the job still runs.
+    virtual bool StartItemsRestore(TJob &job, const QStringList &items, std::function<void()> finished);
 
     // Deletes the job's backups at its destination, on the calling thread.
     // True when they are gone; a failed connection is reported as an event.

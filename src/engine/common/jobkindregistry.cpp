@@ -10,6 +10,11 @@
 
 JobKindEngine::~JobKindEngine() = default;
 
+bool JobKindEngine::StartItemsRestore(TJob &, const QStringList &, std::function<void()>)
+{
+    return false;
+}
+
 bool JobKindEngine::IsRunInProgress(const TJob &job) const
 {
     return JobWorker::IsRunning(job);

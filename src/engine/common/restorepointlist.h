@@ -18,5 +18,9 @@ struct RestorePointList {
     // A synchronisation set has no points: the whole set is restored
     // (start it with the index -1).
     bool synchronization = false;
+    // The points are items that are restored in place, any number at once
+    // (the applications of an application-data backup): start the restore
+    // with StartItemsRestore, no output folder.
+    bool itemsInPlace = false;
     QList<RestorePoint> points; // oldest first
 };

@@ -1,12 +1,20 @@
 #include "gui/editing/kindwindows.h"
 
 #include "base/appstate.h"
+#include "engine/common/jobkindengine.h"
 #include "gui/common/messagedialog.h"
+#include "gui/editing/appsrestore.h"
+#include "gui/editing/appswizard.h"
+#include "jobs/jobkinds.h"
 #include "options/options.h"
 
 JobKindWindows AppsDataWindows()
 {
     JobKindWindows windows;
+    windows.Wizard = [](TJob &job, const QString &caption, bool clear, QWidget *parent) {
+        return RunAppsDataWizard(AsKindJob<TJob_AppsData>(job), caption, clear, parent);
+    };
+    windows.Restore = [](TJob &job, QWidget *parent) { RestoreAppsDataJob(AsKindJob<TJob_AppsData>(job), parent); };
     windows.ConfirmBackup = [](TJob &, QWidget *parent) {
         ShowMessageDialog(
             Translate(QStringLiteral("Make sure the related applications are not running. Then click \"OK\" to continue.")),

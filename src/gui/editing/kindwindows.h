@@ -8,6 +8,7 @@ JobKindWindows FilesAndFoldersWindows();
 // Drive images: no wizard or restore window yet; a restore never starts
 // beside running jobs.
 JobKindWindows DriveImageWindows();
-// Application data: no wizard or restore window yet; the warnings about
-// running applications before a backup and a restore.
+// Application data: the wizard, the restore window of the backed-up
+// applications, and the warnings about running applications before a
+// backup and a restore.
 JobKindWindows AppsDataWindows();

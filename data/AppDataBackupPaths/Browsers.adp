@@ -1,0 +1,25 @@
+Firefox
+%HOME%/.mozilla/firefox
+
+Chromium
+%XDG_CONFIG_HOME%/chromium
+
+Google Chrome
+%XDG_CONFIG_HOME%/google-chrome
+
+Brave
+%XDG_CONFIG_HOME%/BraveSoftware/Brave-Browser
+
+Vivaldi
+%XDG_CONFIG_HOME%/vivaldi
+
+Opera
+%XDG_CONFIG_HOME%/opera
+
+Microsoft Edge
+%XDG_CONFIG_HOME%/microsoft-edge
+
+GNOME Web
+%XDG_CONFIG_HOME%/epiphany
+%XDG_DATA_HOME%/epiphany
+HKEY_CURRENT_USER\org\gnome\epiphany
