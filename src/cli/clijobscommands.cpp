@@ -31,7 +31,7 @@ int RunListCommand(const QStringList &args)
 int RunCreateCommand(const QStringList &args)
 {
     QStringList warnings;
-    std::unique_ptr<TJob_FilesAndFolders> job = JobFromCreateArguments(args, &warnings);
+    std::unique_ptr<TJob> job = JobFromCreateArguments(args, &warnings);
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;

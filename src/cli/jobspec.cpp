@@ -29,6 +29,8 @@ struct CreateOptions {
     QStringList times;
     bool removeOldFirst = false;
     bool catchUp = false;
+    bool driveImage = false;
+    std::optional<QString> drives, keepVersions;
 };
 
 [[noreturn]] void usage(const QString &message)
@@ -102,6 +104,13 @@ CreateOptions readOptions(const QStringList &args)
         } else if (opt == QLatin1String("catch-up")) {
             r.RefuseInlineValue(opt);
             o.catchUp = true;
+        } else if (opt == QLatin1String("drive-image")) {
+            r.RefuseInlineValue(opt);
+            o.driveImage = true;
+        } else if (opt == QLatin1String("drives")) {
+            once(o.drives);
+        } else if (opt == QLatin1String("keep-versions")) {
+            once(o.keepVersions);
         } else {
             usage(QStringLiteral("Unknown option --%1 for \"create\" (see quorvane-cli --help).").arg(opt));
         }
@@ -201,6 +210,65 @@ QString NormaliseExtensionList(const QString &option, const QString &text)
           ExtensionListHint(QStringLiteral("\n")));
 }
 
+namespace {
+// A network destination from --to-smb, --user and --password.
+void setNetworkDestination(TDestinationSettings &d, const CreateOptions &o)
+{
+    if (o.toSmb->trimmed().size() <= 1)
+        usage(Translate(QStringLiteral("Please choose correct UNC-path")));
+    d.DestinationType = dtNetwork;
+    // Credentials written into an smb:// address are the user name and
+    // password; the job keeps the address without them, which is what
+    // is shown and logged.
+    QString address = o.toSmb->trimmed(), user, password;
+    const bool inAddress = SplitUncCredentials(address, address, user, password);
+    if (inAddress && (o.user || o.password))
+        usage(QStringLiteral("Give the user name and password either in the --to-smb address or with --user and "
+                             "--password, not both."));
+    d.Network.UNCPath = address;
+    if (inAddress) {
+        d.Network.Username = user;
+        d.Network.Password = password.isEmpty() ? PasswordFrom(QString(), false, "QV_SMB_PASSWORD") : password;
+    } else {
+        d.Network.Username = o.user.value_or(QString());
+        d.Network.Password =
+            PasswordFrom(o.password.value_or(QString()), o.password.has_value(), "QV_SMB_PASSWORD");
+    }
+}
+
+// The schedule from --weekdays or --monthdays, --at and --catch-up.
+void setSchedule(TSchedulingSettings &sch, const CreateOptions &o)
+{
+    exclusive(o.weekdays, "weekdays", o.monthdays, "monthdays");
+    if (o.weekdays) {
+        sch.SchedulingType = stDaysOfWeek;
+        for (int day : dayList(QStringLiteral("weekdays"), *o.weekdays, 7))
+            sch.DaysOfWeek[size_t(day)] = true;
+    } else if (o.monthdays) {
+        sch.SchedulingType = stDaysOfMonth;
+        for (int day : dayList(QStringLiteral("monthdays"), *o.monthdays, 31))
+            sch.DaysOfMonth[size_t(day)] = true;
+    }
+    const bool scheduled = sch.SchedulingType != stDisabled;
+    if (!scheduled && !o.times.isEmpty())
+        usage(QStringLiteral("The option --at needs --weekdays or --monthdays."));
+    if (!scheduled && o.catchUp)
+        usage(QStringLiteral("The option --catch-up needs a schedule (--weekdays or --monthdays with --at)."));
+    if (scheduled && o.times.isEmpty())
+        usage(Translate(QStringLiteral("Please add at least one record to the timetable.")) + QStringLiteral(" (--at HH:MM:SS)"));
+    for (const QString &t : o.times) {
+        const QString entry = timeEntry(t);
+        if (sch.TimeTable.contains(entry))
+            usage(Translate(QStringLiteral("Record already exists")) + QStringLiteral(": ") + entry);
+        sch.TimeTable.append(entry);
+    }
+    std::sort(sch.TimeTable.begin(), sch.TimeTable.end());
+    sch.RunJobAsSoonAsPossibleAfterAScheduledStartIsMissed = o.catchUp;
+    sch.LastModificationDateTime = Clock::NowAsDouble();
+}
+
+} // namespace
+
 void SetLocalDestination(TDestinationSettings &d, const QString &folder)
 {
     const QString path = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
@@ -223,7 +291,70 @@ void SetLocalDestination(TDestinationSettings &d, const QString &folder)
     d.LocalOrExternalDrive.Subfolder = sub;
 }
 
-std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &args, QStringList *warnings)
+namespace {
+// A drive-image job: --drives, a destination, --keep-versions and the schedule.
+std::unique_ptr<TJob> driveImageJob(const CreateOptions &o, const QString &name, QStringList *warnings)
+{
+    const std::pair<bool, const char *> filesOnly[] = {
+        {!o.sources.isEmpty(), "source"}, {o.type.has_value(), "type"}, {o.fullEvery.has_value(), "full-every"},
+        {o.fullPercent.has_value(), "full-when-percent"}, {o.keep.has_value(), "keep"},
+        {o.includeExt.has_value(), "include-ext"}, {o.excludeExt.has_value(), "exclude-ext"},
+        {o.zip.has_value(), "zip"}, {o.zipPassword.has_value(), "zip-password"},
+        {o.zipEncryption.has_value(), "zip-encryption"}, {o.zipLevel.has_value(), "zip-level"},
+        {o.noCompressExt.has_value(), "no-compress-ext"}, {o.removeOldFirst, "remove-old-first"},
+        {o.toFtp.has_value(), "to-ftp"}};
+    for (const auto &[given, option] : filesOnly) {
+        if (given)
+            usage(QStringLiteral("The option --%1 is not for drive-image jobs.").arg(QLatin1String(option)));
+    }
+    auto job = std::make_unique<TJob_DriveImage>(name);
+    // The drives: mounted file systems, by their mount points.
+    if (!o.drives || o.drives->trimmed().isEmpty())
+        usage(Translate(QStringLiteral("Please add one or more sources to the list")) + QStringLiteral(" (--drives /,/home)."));
+    const QStringList mounts = MountPoints::All();
+    for (const QString &given : o.drives->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString drive = QDir::cleanPath(QFileInfo(given.trimmed()).absoluteFilePath());
+        if (!mounts.contains(drive))
+            usage(QStringLiteral("Not a mounted file system: %1 (a drive is a mount point such as / or /home).").arg(drive));
+        if (job->SourceDrivesList.contains(drive))
+            usage(QStringLiteral("The drive %1 is given twice.").arg(drive));
+        job->SourceDrivesList.append(drive);
+    }
+    TDestinationSettings &d = job->DestinationSettings;
+    exclusive(o.to, "to", o.toSmb, "to-smb");
+    if (!o.to && !o.toSmb)
+        usage(QStringLiteral("The job needs a destination: --to DIR or --to-smb UNC."));
+    if (!o.toSmb && (o.user || o.password))
+        usage(QStringLiteral("The options --user and --password belong to --to-smb."));
+    if (o.to) {
+        const QString folder = QDir::cleanPath(QFileInfo(o.to->trimmed()).absoluteFilePath());
+        if (o.to->trimmed().isEmpty())
+            usage(QStringLiteral("The option --to needs a folder."));
+        // A drive image keeps no subfolder: the versions go into the job's
+        // folder in the chosen one.
+        d.DestinationType = dtLocalOrExternalDrive;
+        d.LocalOrExternalDrive.Disk = folder;
+        d.LocalOrExternalDrive.Subfolder = QString();
+        if (!QFileInfo(folder).isDir() && warnings)
+            warnings->append(Translate(QStringLiteral("The directory does not exist:")) + QLatin1Char('\n') + folder);
+    } else {
+        setNetworkDestination(d, o);
+    }
+    if (o.keepVersions) {
+        bool ok = false;
+        const int keep = o.keepVersions->trimmed().toInt(&ok);
+        if (!ok || keep < 1 || keep > 9999)
+            usage(QStringLiteral("The option --keep-versions takes a number from 1 to 9999 (not \"%1\").").arg(*o.keepVersions));
+        job->AutocleanOldBackups = true;
+        job->NumberOfBackupVersionsToKeep = QString::number(keep);
+    }
+    setSchedule(job->SchedulingSettings, o);
+    job->SetDerivedFields();
+    return job;
+}
+} // namespace
+
+std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings)
 {
     const CreateOptions o = readOptions(args);
 
@@ -234,6 +365,10 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
     const QString nameError = JobNameErrorText(CheckJobName(name), name);
     if (!nameError.isEmpty())
         usage(nameError);
+    if (o.driveImage)
+        return driveImageJob(o, name, warnings);
+    if (o.drives || o.keepVersions)
+        usage(QStringLiteral("The options --drives and --keep-versions need --drive-image."));
     auto job = std::make_unique<TJob_FilesAndFolders>(name);
     TSpecificSettings &s = job->Settings;
 
@@ -289,26 +424,7 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
             warnings->append(Translate(QStringLiteral("The destination is inside the source and is left out of the backup:"))
                              + QLatin1Char('\n') + folder);
     } else {
-        if (o.toSmb->trimmed().size() <= 1)
-            usage(Translate(QStringLiteral("Please choose correct UNC-path")));
-        d.DestinationType = dtNetwork;
-        // Credentials written into an smb:// address are the user name and
-        // password; the job keeps the address without them, which is what
-        // is shown and logged.
-        QString address = o.toSmb->trimmed(), user, password;
-        const bool inAddress = SplitUncCredentials(address, address, user, password);
-        if (inAddress && (o.user || o.password))
-            usage(QStringLiteral("Give the user name and password either in the --to-smb address or with --user and "
-                                 "--password, not both."));
-        d.Network.UNCPath = address;
-        if (inAddress) {
-            d.Network.Username = user;
-            d.Network.Password = password.isEmpty() ? PasswordFrom(QString(), false, "QV_SMB_PASSWORD") : password;
-        } else {
-            d.Network.Username = o.user.value_or(QString());
-            d.Network.Password =
-                PasswordFrom(o.password.value_or(QString()), o.password.has_value(), "QV_SMB_PASSWORD");
-        }
+        setNetworkDestination(d, o);
     }
 
     // The backup type and its conditions.
@@ -371,34 +487,7 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
         }
     }
 
-    // The schedule.
-    TSchedulingSettings &sch = job->SchedulingSettings;
-    exclusive(o.weekdays, "weekdays", o.monthdays, "monthdays");
-    if (o.weekdays) {
-        sch.SchedulingType = stDaysOfWeek;
-        for (int day : dayList(QStringLiteral("weekdays"), *o.weekdays, 7))
-            sch.DaysOfWeek[size_t(day)] = true;
-    } else if (o.monthdays) {
-        sch.SchedulingType = stDaysOfMonth;
-        for (int day : dayList(QStringLiteral("monthdays"), *o.monthdays, 31))
-            sch.DaysOfMonth[size_t(day)] = true;
-    }
-    const bool scheduled = sch.SchedulingType != stDisabled;
-    if (!scheduled && !o.times.isEmpty())
-        usage(QStringLiteral("The option --at needs --weekdays or --monthdays."));
-    if (!scheduled && o.catchUp)
-        usage(QStringLiteral("The option --catch-up needs a schedule (--weekdays or --monthdays with --at)."));
-    if (scheduled && o.times.isEmpty())
-        usage(Translate(QStringLiteral("Please add at least one record to the timetable.")) + QStringLiteral(" (--at HH:MM:SS)"));
-    for (const QString &t : o.times) {
-        const QString entry = timeEntry(t);
-        if (sch.TimeTable.contains(entry))
-            usage(Translate(QStringLiteral("Record already exists")) + QStringLiteral(": ") + entry);
-        sch.TimeTable.append(entry);
-    }
-    std::sort(sch.TimeTable.begin(), sch.TimeTable.end());
-    sch.RunJobAsSoonAsPossibleAfterAScheduledStartIsMissed = o.catchUp;
-    sch.LastModificationDateTime = Clock::NowAsDouble();
+    setSchedule(job->SchedulingSettings, o);
 
     job->SetDerivedFields();
     return job;

@@ -12,7 +12,9 @@
 // two sources of one name, an option that does not fit the backup type, a
 // bad extension list, day list or time. `warnings` receives what the wizard
 // only warns about (a destination folder that does not exist yet).
-std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
+// With --drive-image the job is a drive-image job (--drives, --to or
+// --to-smb, --keep-versions, the schedule).
+std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
 
 // The extension list of option `option`, normalised by the rule the wizard
 // uses (jobs/jobrules.h); UsageError with the wizard's texts when it is

@@ -69,7 +69,11 @@ std::string VersionTime(const std::string &id)
     // yyyy-MM-dd_HHmmss[-n]
     if (id.size() < 17 || id[10] != '_')
         return id;
-    return id.substr(0, 10) + " " + id.substr(11, 2) + ":" + id.substr(13, 2) + ":" + id.substr(15, 2) + " UTC";
+    std::string time = id.substr(0, 10) + " " + id.substr(11, 2) + ":" + id.substr(13, 2) + ":" + id.substr(15, 2) + " UTC";
+    // The second version of one second shows its number.
+    if (id.size() > 18 && id[17] == '-')
+        time += " (" + id.substr(18) + ")";
+    return time;
 }
 
 std::string ManifestText(const std::vector<Volume> &volumes)
