@@ -111,8 +111,10 @@ public:
                 m_result.fatal = archive_error_string(m_disk) ? archive_error_string(m_disk) : "read failure";
                 break;
             }
-            const char *src = archive_entry_sourcepath(entry);
-            const std::string source = src ? src : archive_entry_pathname(entry);
+            // The entry's full path (its "source path" may be relative to
+            // the folder the walk is in).
+            const char *name = archive_entry_pathname(entry);
+            const std::string source = name ? name : std::string();
             if (r == ARCHIVE_FAILED) {
                 readError(source, archive_error_string(m_disk));
                 continue;
