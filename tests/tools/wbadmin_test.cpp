@@ -180,6 +180,17 @@ TEST_F(WbadminTest, VersionsAreKeptAndDeletedOldestFirst)
         EXPECT_EQ(versionIds(out), c.remaining);
     }
     EXPECT_FALSE(QFileInfo::exists(m_target + QStringLiteral("/QuorvaneImages"))) << "nothing of the tool is left";
+
+    // A job that never ran has no folder yet: no versions, nothing to delete.
+    const QString never = QStringLiteral("-backupTarget:") + path(QStringLiteral("never-made"));
+    EXPECT_EQ(tool({QStringLiteral("get"), QStringLiteral("versions"), never}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(versionIds(out).isEmpty());
+    EXPECT_FALSE(out.contains(QStringLiteral("ERROR"))) << out.toStdString();
+    EXPECT_EQ(tool({QStringLiteral("delete"), QStringLiteral("backup"), never, QStringLiteral("-keepVersions:0")}, &out), 0)
+        << out.toStdString();
+    // A backup still needs its target.
+    EXPECT_EQ(tool({QStringLiteral("start"), QStringLiteral("backup"), never, QStringLiteral("-include:") + source}, &out), 2);
+    EXPECT_TRUE(out.contains(QStringLiteral("ERROR The backup storage location does not exist"))) << out.toStdString();
 }
 
 TEST_F(WbadminTest, StopJobEndsARunningBackupWithoutAVersion)

@@ -198,13 +198,15 @@ private:
 
 } // namespace
 
-std::unique_ptr<TargetFs> OpenLocalTarget(const std::string &folder, std::string *error)
+std::unique_ptr<TargetFs> OpenLocalTarget(const std::string &folder, std::string *error, bool *missing)
 {
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (missing)
+            *missing = errno == ENOENT;
         *error = "The backup storage location does not exist: " + root;
         return nullptr;
     }
@@ -226,10 +228,13 @@ std::string NetworkUrlOf(const std::string &spec)
     return std::string();
 }
 
-std::unique_ptr<TargetFs> OpenTarget(const std::string &spec, const TargetCredentials &credentials, std::string *error)
+std::unique_ptr<TargetFs> OpenTarget(const std::string &spec, const TargetCredentials &credentials, std::string *error,
+                                     bool *missing)
 {
+    if (missing)
+        *missing = false;
     const std::string url = NetworkUrlOf(spec);
     if (!url.empty())
-        return OpenSmbTarget(url, credentials, error);
-    return OpenLocalTarget(spec, error);
+        return OpenSmbTarget(url, credentials, error, missing);
+    return OpenLocalTarget(spec, error, missing);
 }

@@ -213,7 +213,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<TargetFs> OpenSmbTarget(const std::string &url, const TargetCredentials &credentials, std::string *error)
+std::unique_ptr<TargetFs> OpenSmbTarget(const std::string &url, const TargetCredentials &credentials, std::string *error,
+                                        bool *missing)
 {
     g_credentials = credentials;
     static bool initialised = false;
@@ -235,8 +236,11 @@ std::unique_ptr<TargetFs> OpenSmbTarget(const std::string &url, const TargetCred
         const int err = errno;
         if (err == EACCES || err == EPERM)
             *error = "Access to the network location was denied: " + base;
-        else if (err == ENOENT)
+        else if (err == ENOENT) {
+            if (missing)
+                *missing = true;
             *error = "The backup storage location does not exist: " + base;
+        }
         else
             *error = sysError("The network location cannot be reached: " + base, err);
         return nullptr;

@@ -53,7 +53,9 @@ bool credentialsOf(const ToolArgs &args, TargetCredentials *out)
     return true;
 }
 
-std::unique_ptr<TargetFs> openTarget(const ToolArgs &args)
+// `missing`, when given, is set (and nothing printed) for a target folder
+// that does not exist: it holds no versions.
+std::unique_ptr<TargetFs> openTarget(const ToolArgs &args, bool *missing = nullptr)
 {
     const std::string spec = args.value("backuptarget");
     if (spec.empty()) {
@@ -64,8 +66,11 @@ std::unique_ptr<TargetFs> openTarget(const ToolArgs &args)
     if (!credentialsOf(args, &credentials))
         return nullptr;
     std::string error;
-    auto target = OpenTarget(spec, credentials, &error);
-    if (!target)
+    bool absent = false;
+    auto target = OpenTarget(spec, credentials, &error, &absent);
+    if (missing)
+        *missing = absent;
+    if (!target && !(missing && absent))
         Console::Error(error);
     return target;
 }
@@ -238,7 +243,12 @@ int deleteBackup(const ToolArgs &args)
     OperationLock lock;
     if (!lockOperation(lock, &exitCode))
         return exitCode;
-    auto target = openTarget(args);
+    bool missing = false;
+    auto target = openTarget(args, &missing);
+    if (!target && missing) {
+        Console::Line("The deletion of backup versions successfully completed. Versions deleted: 0.");
+        return kDone;
+    }
     if (!target)
         return kFailed;
     std::string error;
@@ -275,7 +285,12 @@ int deleteBackup(const ToolArgs &args)
 
 int getVersions(const ToolArgs &args)
 {
-    auto target = openTarget(args);
+    bool missing = false;
+    auto target = openTarget(args, &missing);
+    if (!target && missing) {
+        Console::Line("There are no backup versions on the backup storage location.");
+        return kDone;
+    }
     if (!target)
         return kFailed;
     std::string error;
