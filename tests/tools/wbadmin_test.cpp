@@ -283,10 +283,17 @@ TEST_F(WbadminTest, AShareIsATargetWithThePasswordFromStandardInputOrTheEnvironm
     SambaServer &smb = SambaServer::Shared();
     QString error;
     ASSERT_TRUE(smb.start(&error)) << error.toStdString();
-    const QString source = path(QStringLiteral("source"));
+    // Two volumes, as for a local target.
+    LoopFileSystem one(path(QStringLiteral("images")), path(QStringLiteral("one")));
+    LoopFileSystem two(path(QStringLiteral("images")), path(QStringLiteral("two")));
+    ASSERT_TRUE(one.ok()) << one.error().toStdString();
+    ASSERT_TRUE(two.ok()) << two.error().toStdString();
     QString populateError;
-    ASSERT_TRUE(PopulateTree(source, &populateError)) << populateError.toStdString();
-    const auto expected = TreeSnapshot(source);
+    ASSERT_TRUE(PopulateTree(one.path(), &populateError)) << populateError.toStdString();
+    ASSERT_TRUE(PopulateTree(two.path(), &populateError)) << populateError.toStdString();
+    const QString source = one.path();
+    const auto expected = TreeSnapshot(one.path());
+    const auto expectedTwo = TreeSnapshot(two.path());
     const QString shareTarget = QStringLiteral("-backupTarget:") + smb.uncPath();
     const QString user = QStringLiteral("-user:") + smb.user();
 
@@ -304,7 +311,8 @@ TEST_F(WbadminTest, AShareIsATargetWithThePasswordFromStandardInputOrTheEnvironm
         SCOPED_TRACE(c.how);
         QString out;
         ASSERT_EQ(tool(QStringList{QStringLiteral("start"), QStringLiteral("backup"), shareTarget, user} + c.passwordArgs
-                           + QStringList{QStringLiteral("-include:") + source, QStringLiteral("-quiet")},
+                           + QStringList{QStringLiteral("-include:") + one.path() + QLatin1Char(',') + two.path(),
+                                         QStringLiteral("-quiet")},
                        &out, c.input, c.env),
                   0)
             << out.toStdString() << smb.log().toStdString();
@@ -324,6 +332,10 @@ TEST_F(WbadminTest, AShareIsATargetWithThePasswordFromStandardInputOrTheEnvironm
                   0)
             << out.toStdString();
         EXPECT_EQ(SnapshotDifferences(expected, TreeSnapshot(restored + source)), "");
+        EXPECT_EQ(SnapshotDifferences(expectedTwo, TreeSnapshot(restored + two.path())), "");
+        QString second;
+        EXPECT_EQ(RunProgram(QStringLiteral("bsdtar"), {QStringLiteral("-tf"), imageFile(smb.shareDir(), ids[0], 2)}, &second), 0);
+        EXPECT_TRUE(second.contains(QStringLiteral("music/list.txt"))) << second.toStdString();
     }
 
     QString out;
