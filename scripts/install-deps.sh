@@ -8,12 +8,15 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libcurl4-openssl-dev libsmbclient-dev libzip-dev zlib1g-dev libssl-dev
+  libarchive-dev libzstd-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # tests: archive oracles and the real servers on loopback
   p7zip-full unzip zip libarchive-tools samba smbclient
   # application-data jobs: the desktop's settings database, and a private
   # session bus for its tests
   dconf-cli dconf-service dbus dbus-bin
+  # tests of the drive images: ext4 volumes on loop devices, xattrs and ACLs
+  e2fsprogs mount util-linux attr acl
   openssl ca-certificates python3 python3-pyftpdlib python3-openssl python3-aiosmtpd microsocks tinyproxy
   # benchmarks
   rsync time

@@ -59,6 +59,18 @@ Commands:
          [--weekdays 1,3,5 | --monthdays 1,15] [--at HH:MM:SS ...] [--catch-up]
       Makes an application-data job of the named catalogue applications
       (quorvane-cli apps lists them): their folders, files and settings.
+  create NAME --drive-image --drives /,/home
+         (--to DIR | --to-smb UNC [--user U] [--password P]) [--keep-versions N]
+         [--weekdays 1,3,5 | --monthdays 1,15] [--at HH:MM:SS ...] [--catch-up]
+      Makes a drive-image job: each drive (a mounted file system, by its mount
+      point) is imaged whole by the image tool wbadmin, which runs through
+      pkexec when quorvane-cli does not run as root.
+      --keep-versions after a run without errors, keep only the newest N image
+                      versions
+      "points" lists the image versions; "restore" extracts one into a folder
+      (each drive below it where it is mounted). A whole system drive is
+      restored from a live system with bsdtar (the restore window shows the
+      command).
 
   backup NAME
       Runs the backup now, with a progress bar on standard error and the run's

@@ -28,6 +28,8 @@ struct CreateOptions {
     QStringList sources;
     std::optional<QString> to, toSmb, toFtp, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
         zipPassword, zipEncryption, zipLevel, noCompressExt, weekdays, monthdays, apps;
+    bool driveImage = false;
+    std::optional<QString> drives, keepVersions;
     QStringList times;
     bool removeOldFirst = false;
     bool catchUp = false;
@@ -106,6 +108,13 @@ CreateOptions readOptions(const QStringList &args)
         } else if (opt == QLatin1String("catch-up")) {
             r.RefuseInlineValue(opt);
             o.catchUp = true;
+        } else if (opt == QLatin1String("drive-image")) {
+            r.RefuseInlineValue(opt);
+            o.driveImage = true;
+        } else if (opt == QLatin1String("drives")) {
+            once(o.drives);
+        } else if (opt == QLatin1String("keep-versions")) {
+            once(o.keepVersions);
         } else {
             usage(QStringLiteral("Unknown option --%1 for \"create\" (see quorvane-cli --help).").arg(opt));
         }
@@ -227,6 +236,31 @@ void SetLocalDestination(TDestinationSettings &d, const QString &folder)
     d.LocalOrExternalDrive.Subfolder = sub;
 }
 
+// A network destination from --to-smb, --user and --password.
+void setNetworkDestination(TDestinationSettings &d, const CreateOptions &o)
+{
+    if (o.toSmb->trimmed().size() <= 1)
+        usage(Translate(QStringLiteral("Please choose correct UNC-path")));
+    d.DestinationType = dtNetwork;
+    // Credentials written into an smb:// address are the user name and
+    // password; the job keeps the address without them, which is what
+    // is shown and logged.
+    QString address = o.toSmb->trimmed(), user, password;
+    const bool inAddress = SplitUncCredentials(address, address, user, password);
+    if (inAddress && (o.user || o.password))
+        usage(QStringLiteral("Give the user name and password either in the --to-smb address or with --user and "
+                             "--password, not both."));
+    d.Network.UNCPath = address;
+    if (inAddress) {
+        d.Network.Username = user;
+        d.Network.Password = password.isEmpty() ? PasswordFrom(QString(), false, "QV_SMB_PASSWORD") : password;
+    } else {
+        d.Network.Username = o.user.value_or(QString());
+        d.Network.Password =
+            PasswordFrom(o.password.value_or(QString()), o.password.has_value(), "QV_SMB_PASSWORD");
+    }
+}
+
 // The destination options, checked as the wizard's destination page checks them.
 void readDestination(const CreateOptions &o, TDestinationSettings &d, QStringList *warnings)
 {
@@ -261,26 +295,7 @@ void readDestination(const CreateOptions &o, TDestinationSettings &d, QStringLis
         if (!QFileInfo(folder).isDir() && warnings)
             warnings->append(Translate(QStringLiteral("The directory does not exist:")) + QLatin1Char('\n') + folder);
     } else {
-        if (o.toSmb->trimmed().size() <= 1)
-            usage(Translate(QStringLiteral("Please choose correct UNC-path")));
-        d.DestinationType = dtNetwork;
-        // Credentials written into an smb:// address are the user name and
-        // password; the job keeps the address without them, which is what
-        // is shown and logged.
-        QString address = o.toSmb->trimmed(), user, password;
-        const bool inAddress = SplitUncCredentials(address, address, user, password);
-        if (inAddress && (o.user || o.password))
-            usage(QStringLiteral("Give the user name and password either in the --to-smb address or with --user and "
-                                 "--password, not both."));
-        d.Network.UNCPath = address;
-        if (inAddress) {
-            d.Network.Username = user;
-            d.Network.Password = password.isEmpty() ? PasswordFrom(QString(), false, "QV_SMB_PASSWORD") : password;
-        } else {
-            d.Network.Username = o.user.value_or(QString());
-            d.Network.Password =
-                PasswordFrom(o.password.value_or(QString()), o.password.has_value(), "QV_SMB_PASSWORD");
-        }
+        setNetworkDestination(d, o);
     }
 
 }
@@ -348,6 +363,66 @@ std::unique_ptr<TJob> appsDataJob(const QString &name, const CreateOptions &o, Q
     return job;
 }
 
+// A drive-image job: --drives, a destination, --keep-versions and the schedule.
+std::unique_ptr<TJob> driveImageJob(const CreateOptions &o, const QString &name, QStringList *warnings)
+{
+    const std::pair<bool, const char *> filesOnly[] = {
+        {!o.sources.isEmpty(), "source"}, {o.type.has_value(), "type"}, {o.fullEvery.has_value(), "full-every"},
+        {o.fullPercent.has_value(), "full-when-percent"}, {o.keep.has_value(), "keep"},
+        {o.includeExt.has_value(), "include-ext"}, {o.excludeExt.has_value(), "exclude-ext"},
+        {o.zip.has_value(), "zip"}, {o.zipPassword.has_value(), "zip-password"},
+        {o.zipEncryption.has_value(), "zip-encryption"}, {o.zipLevel.has_value(), "zip-level"},
+        {o.noCompressExt.has_value(), "no-compress-ext"}, {o.removeOldFirst, "remove-old-first"},
+        {o.toFtp.has_value(), "to-ftp"}, {o.apps.has_value(), "apps"}};
+    for (const auto &[given, option] : filesOnly) {
+        if (given)
+            usage(QStringLiteral("The option --%1 is not for drive-image jobs.").arg(QLatin1String(option)));
+    }
+    auto job = std::make_unique<TJob_DriveImage>(name);
+    // The drives: mounted file systems, by their mount points.
+    if (!o.drives || o.drives->trimmed().isEmpty())
+        usage(Translate(QStringLiteral("Please add one or more sources to the list")) + QStringLiteral(" (--drives /,/home)."));
+    const QStringList mounts = MountPoints::All();
+    for (const QString &given : o.drives->split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString drive = QDir::cleanPath(QFileInfo(given.trimmed()).absoluteFilePath());
+        if (!mounts.contains(drive))
+            usage(QStringLiteral("Not a mounted file system: %1 (a drive is a mount point such as / or /home).").arg(drive));
+        if (job->SourceDrivesList.contains(drive))
+            usage(QStringLiteral("The drive %1 is given twice.").arg(drive));
+        job->SourceDrivesList.append(drive);
+    }
+    TDestinationSettings &d = job->DestinationSettings;
+    exclusive(o.to, "to", o.toSmb, "to-smb");
+    if (!o.to && !o.toSmb)
+        usage(QStringLiteral("The job needs a destination: --to DIR or --to-smb UNC."));
+    if (!o.toSmb && (o.user || o.password))
+        usage(QStringLiteral("The options --user and --password belong to --to-smb."));
+    if (o.to) {
+        const QString folder = QDir::cleanPath(QFileInfo(o.to->trimmed()).absoluteFilePath());
+        if (o.to->trimmed().isEmpty())
+            usage(QStringLiteral("The option --to needs a folder."));
+        // A drive image keeps no subfolder: the versions go into the job's
+        // folder in the chosen one.
+        d.DestinationType = dtLocalOrExternalDrive;
+        d.LocalOrExternalDrive.Disk = folder;
+        d.LocalOrExternalDrive.Subfolder = QString();
+        if (!QFileInfo(folder).isDir() && warnings)
+            warnings->append(Translate(QStringLiteral("The directory does not exist:")) + QLatin1Char('\n') + folder);
+    } else {
+        setNetworkDestination(d, o);
+    }
+    if (o.keepVersions) {
+        bool ok = false;
+        const int keep = o.keepVersions->trimmed().toInt(&ok);
+        if (!ok || keep < 1 || keep > 9999)
+            usage(QStringLiteral("The option --keep-versions takes a number from 1 to 9999 (not \"%1\").").arg(*o.keepVersions));
+        job->AutocleanOldBackups = true;
+        job->NumberOfBackupVersionsToKeep = QString::number(keep);
+    }
+    readSchedule(o, job->SchedulingSettings);
+    job->SetDerivedFields();
+    return job;
+}
 std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings)
 {
     const CreateOptions o = readOptions(args);
@@ -359,6 +434,10 @@ std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringLis
     const QString nameError = JobNameErrorText(CheckJobName(name), name);
     if (!nameError.isEmpty())
         usage(nameError);
+    if (o.driveImage)
+        return driveImageJob(o, name, warnings);
+    if (o.drives || o.keepVersions)
+        usage(QStringLiteral("The options --drives and --keep-versions need --drive-image."));
     if (o.apps)
         return appsDataJob(name, o, warnings);
     auto job = std::make_unique<TJob_FilesAndFolders>(name);

@@ -15,6 +15,8 @@
 // With --apps the job is an application-data job of those catalogue
 // applications (UsageError for a name the catalogue lacks; a warning for
 // one not present here).
+// With --drive-image the job is a drive-image job (--drives, --to or
+// --to-smb, --keep-versions, the schedule).
 std::unique_ptr<TJob> JobFromCreateArguments(const QStringList &args, QStringList *warnings);
 
 // The extension list of option `option`, normalised by the rule the wizard

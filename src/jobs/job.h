@@ -93,6 +93,9 @@ public:
     void AddWarningToLog(const QString &message);
     // Appends a line exactly as given (used for empty lines and hints).
     void AddRawLineToLog(const QString &line);
+    // "<time>: text" that counts one error: an error line whose prefix the
+    // caller wrote itself (the image tool's own "ERROR" lines).
+    void AddCountedErrorLine(const QString &text);
     QStringList RunLogSnapshot() const;
     // The counts of the current run, read under the same lock the worker writes them.
     void RunLogCounts(qint32 &errors, qint32 &warnings) const;

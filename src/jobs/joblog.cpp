@@ -43,6 +43,14 @@ void TJob::AddErrorToLog(const QString &message)
     ++LastJobResult.ErrorsCount;
 }
 
+void TJob::AddCountedErrorLine(const QString &text)
+{
+    const QString line = TimedLine(RemoveLineBreaks(text));
+    QMutexLocker lock(&m_logMutex);
+    LastJobResult.Log.Append(line);
+    ++LastJobResult.ErrorsCount;
+}
+
 void TJob::AddWarningToLog(const QString &message)
 {
     const QString line =

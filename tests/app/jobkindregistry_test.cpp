@@ -84,8 +84,13 @@ class KindWithoutEngine : public JobKindRegistryTest, public ::testing::WithPara
 TEST_P(KindWithoutEngine, IsRefusedWithItsEventAndCountsAsCancelled)
 {
     const RefusalCase &c = GetParam();
-    if (!c.registered)
+    if (!c.registered) {
         JobKinds::Register(c.kind, JobKindEntry());
+    } else if (JobKindEntry entry = JobKinds::Find(c.kind); entry.Engine) {
+        // A build without the kind's engine refuses it with the kind's text.
+        entry.Engine.reset();
+        JobKinds::Register(c.kind, entry);
+    }
     std::unique_ptr<TJob> job = CreateJobOfKind(c.kind, QStringLiteral("Other"));
     ASSERT_TRUE(job);
     const QString text = QString::fromUtf8(c.text);

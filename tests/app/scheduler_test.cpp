@@ -2,6 +2,7 @@
 // rule and its 5-second window, waiting jobs, the start rules, keep-awake,
 // elevation and the shutdown after the day's last run.
 #include "apptestfixture.h"
+#include "engine/common/jobkindregistry.h"
 #include "support/testnames.h"
 
 #include "platform/folders.h"
@@ -206,22 +207,27 @@ TEST_F(CoreTest, DriveImageWaitsUntilNothingIsActive)
     EXPECT_TRUE(rec.Elevation->Calls.isEmpty());
 }
 
-TEST_F(CoreTest, DriveImageIsRelaunchedElevatedAndRunsHereWhenThatFails)
+TEST_F(CoreTest, DriveImageJobsRunHereAndNeverRelaunchTheProgram)
 {
+    // Only the image tool gets root's rights (through pkexec); the program
+    // itself is never relaunched elevated, waiting or scheduled.
     TJob &image = AddJob<TJob_DriveImage>(QStringLiteral("Image"));
+    AddScheduledJob<TJob_DriveImage>(QStringLiteral("Nightly"), {QStringLiteral("03:00:00")});
     image.SetWaiting();
-    rec.Elevation->Succeeds = false;
+    rec.Elevation->Succeeds = true;
+    core->StartScheduler();
+    At(QStringLiteral("2024-05-15 12:00:00"));
     core->tick();
-    ASSERT_EQ(rec.Elevation->Calls.size(), 1);
-    EXPECT_EQ(rec.Elevation->Calls[0], (QStringList{QStringLiteral("/backup"), QStringLiteral("Image")}));
+    EXPECT_TRUE(rec.Elevation->Calls.isEmpty());
     EXPECT_EQ(rec.Runner->Started, QStringList{QStringLiteral("Image")});
     EXPECT_FALSE(AppState::ApplicationClosing.load());
 }
 
 TEST_F(CoreTest, SuccessfulElevatedRelaunchHandsOverAndCloses)
 {
-    TJob &image = AddJob<TJob_DriveImage>(QStringLiteral("Image"));
-    image.SetWaiting();
+    TJob &apps = AddJob<TJob_AppsData>(QStringLiteral("Apps"));
+    rec.Runner->NeedsElevation.insert(QStringLiteral("Apps"));
+    apps.SetWaiting();
     rec.Elevation->Succeeds = true;
     core->StartScheduler();
     QSignalSpy close(core.get(), &ApplicationCore::CloseRequested);
@@ -274,9 +280,14 @@ void PrintTo(const ElevationCase &c, std::ostream *os)
 
 class ScheduledElevation : public CoreTest, public ::testing::WithParamInterface<ElevationCase> {};
 
-TEST_P(ScheduledElevation, IdleInstanceWithScheduledImageJobRelaunchesOnce)
+TEST_P(ScheduledElevation, IdleInstanceWithAScheduledJobNeedingRightsRelaunchesOnce)
 {
-    AddScheduledJob<TJob_DriveImage>(QStringLiteral("Image"), {QStringLiteral("03:00:00")});
+    // A kind whose scheduled runs need the rights (none of the built-in
+    // kinds on this platform: the drive-image tool is elevated alone).
+    JobKindEntry needsRights = JobKinds::Find(jkAppsData);
+    needsRights.ScheduledNeedsElevation = true;
+    JobKinds::Register(jkAppsData, needsRights);
+    AddScheduledJob<TJob_AppsData>(QStringLiteral("Apps"), {QStringLiteral("03:00:00")});
     core->SetStartedHidden(GetParam().hidden);
     rec.Elevation->Succeeds = false;
     core->StartScheduler();

@@ -279,26 +279,6 @@ TEST_F(CliRuns, RemoveDeletesTheJobAndItsBackupsUnlessKept)
     EXPECT_TRUE(LoadJobs()->Names().isEmpty());
 }
 
-TEST_F(CliRuns, JobKindsWithoutAnEngineAreRefused)
-{
-    // A drive-image job as the windowed program would have written it.
-    QDir().mkpath(DataFolder());
-    Folders::SetDataFolderOverride(DataFolder());
-    {
-        JobsList list;
-        TJob *job = list.Add(std::make_unique<TJob_DriveImage>(QStringLiteral("Image")));
-        ASSERT_TRUE(job->SaveLocalJobFile(job->LocalJobFilePath()));
-        ASSERT_TRUE(list.SaveJobsList());
-    }
-    CliResult r = Cli({QStringLiteral("backup"), QStringLiteral("Image")});
-    EXPECT_EQ(r.exitCode, 3) << r;
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Drive image jobs cannot run in this build."))) << r;
-    r = Cli({QStringLiteral("list")});
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Image\tDrive Image Backup\tReady\tCancelled on "))) << r;
-    r = Cli({QStringLiteral("points"), QStringLiteral("Image")});
-    EXPECT_EQ(r.exitCode, 1) << r;
-}
-
 TEST_F(CliRuns, SchedulerRunsDueJobsUntilInterrupted)
 {
     // A start a minute from now on the programs' clock, every day of the

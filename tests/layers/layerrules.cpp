@@ -35,6 +35,10 @@ const Unit kUnits[] = {
     {"gui/ftp", 11, "gui"},
     {"gui/editing", 12, "gui"},
     {"gui/shell", 13, "gui"},
+    // The image tool runs as root through pkexec, apart from the program:
+    // it stands on no layer of ours (rank 0, so it includes none), and its
+    // side keeps the windows and the command line from reaching into it.
+    {"tools/wbadmin", 0, "tools"},
 };
 
 // Peers that may include one another in this one direction.
@@ -62,7 +66,8 @@ QString UnitOf(const QString &pathBelowSrc)
         return QString();
     // engine and gui are made of subfolders; a file directly in them lies
     // in no layer.
-    const bool twoLevels = parts[0] == QLatin1String("engine") || parts[0] == QLatin1String("gui");
+    const bool twoLevels =
+        parts[0] == QLatin1String("engine") || parts[0] == QLatin1String("gui") || parts[0] == QLatin1String("tools");
     if (twoLevels && parts.size() < 3)
         return QString();
     const QString name = twoLevels ? parts[0] + QLatin1Char('/') + parts[1] : parts[0];
@@ -122,6 +127,13 @@ bool IsOsHeader(const QString &header)
             return true;
     }
     return false;
+}
+
+bool MayIncludeOsHeaders(const QString &pathBelowSrc)
+{
+    // The image tool reads file systems, ACLs, extended attributes and
+    // devices itself: it is operating-system work through and through.
+    return pathBelowSrc.startsWith(QLatin1String("platform/")) || pathBelowSrc.startsWith(QLatin1String("tools/wbadmin/"));
 }
 
 bool IsWidgetsHeader(const QString &header, const QString &widgetsHeaders)

@@ -10,8 +10,11 @@
 //   < notify < app
 //   < cli, gui (side by side; neither includes the other), and inside gui:
 //     gui/common < gui/tools < gui/notify < gui/editing < gui/shell
+//   tools/wbadmin, the image tool, is a program of its own: it includes
+//   none of the layers and none of them includes it except the tests.
 // Besides: only src/gui includes Qt Widgets headers, and only src/platform
-// includes the operating system's headers.
+// (and the image tool, which is all operating-system work) includes the
+// operating system's headers.
 #include <QString>
 
 #include <optional>
@@ -29,6 +32,9 @@ std::optional<QString> UpwardInclude(const QString &from, const QString &to);
 // Linux, glibc extensions), not to the C or C++ library or a third-party
 // library.
 bool IsOsHeader(const QString &header);
+
+// Files below src/ that may include the operating system's headers.
+bool MayIncludeOsHeaders(const QString &pathBelowSrc);
 
 // The header named in #include <...> is one of Qt Widgets; `widgetsHeaders`
 // is the folder of Qt's QtWidgets headers.

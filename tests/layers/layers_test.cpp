@@ -218,7 +218,7 @@ TEST(SourceTree, OnlyThePlatformLayerIncludesOperatingSystemHeaders)
 {
     std::vector<std::string> problems;
     for (const Include &i : ReadIncludes()) {
-        if (i.angled && !i.file.startsWith(QLatin1String("platform/")) && IsOsHeader(i.name))
+        if (i.angled && !MayIncludeOsHeaders(i.file) && IsOsHeader(i.name))
             problems.push_back(Where(i));
     }
     EXPECT_TRUE(problems.empty()) << "operating-system headers outside src/platform:" << Report(problems);

@@ -5,7 +5,7 @@
 
 // The files-and-folders wizard and restore window.
 JobKindWindows FilesAndFoldersWindows();
-// Drive images: no wizard or restore window yet; a restore never starts
+// Drive images: the wizard and the restore window; a restore never starts
 // beside running jobs.
 JobKindWindows DriveImageWindows();
 // Application data: the wizard, the restore window of the backed-up
