@@ -887,6 +887,25 @@ void FtpClient::RemoveEmptyFolder(const QString &path)
     }
 }
 
+bool FtpClient::SetModificationTime(const QString &path, const QDateTime &time)
+{
+    if (!m_mfmtWorks || !time.isValid())
+        return false;
+    const QByteArray p = ServerPath(path);
+    const QByteArray stamp = time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    const QList<QList<QByteArray>> replies =
+        Quote({"MFMT " + stamp + ' ' + p}, QStringLiteral("Unable to set the time of %1").arg(Show(p)), false);
+    for (const QByteArray &line : replies.value(0)) {
+        if (!IsFinalReply(line))
+            continue;
+        const int code = ReplyCode(line);
+        if (code == 500 || code == 502 || code == 504)
+            m_mfmtWorks = false;
+        return code >= 200 && code < 300;
+    }
+    return false;
+}
+
 void FtpClient::RemoveTreeRaw(const QByteArray &path)
 {
     const FtpListing listing = ListRaw(path);

@@ -31,6 +31,7 @@
 #include "storage/ftplisting.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -166,6 +167,12 @@ public:
     // a folder). Missing: FtpError::NotFound.
     void RemoveTree(const QString &path);
 
+    // Gives a file the modification time `time` (to the second: MFMT, which
+    // not every server knows). Returns false when the server refuses or does
+    // not know the command: the file keeps the time of its upload. Throws
+    // FtpError when the connection fails.
+    bool SetModificationTime(const QString &path, const QDateTime &time);
+
     // The name prefix of the temporary upload files, so that a listing can
     // leave them out and a later run can recognise leftovers of a broken one.
     static QString TempNamePrefix();
@@ -199,4 +206,5 @@ private:
     bool m_mlsd = true;        // until FEAT or a refused MLSD says otherwise
     bool m_mlst = false;
     bool m_renameWorks = true; // until the server says it knows no RNFR
+    bool m_mfmtWorks = true;   // until the server says it knows no MFMT
 };

@@ -29,9 +29,9 @@ TEST_P(RetentionRestoreTest, KeepingTwoFullCopiesRemovesTheOldestChain)
     const qsizetype removing = log.indexOf("Removing the old backups.");
     ASSERT_GE(removing, 0);
     // After the new state was stored (the option removes them afterwards).
-    EXPECT_GT(removing, log.indexOf("Copying the file: " + TempRoot() + "/Job.qvj"));
-    EXPECT_TRUE(log.contains("Removing the full directory: " + RemoteSetPath() + "/" + all[1]));
-    EXPECT_TRUE(log.contains("Removing the full directory: " + RemoteSetPath() + "/" + all[0]));
+    EXPECT_GT(removing, log.indexOf(UploadLine(TempRoot() + "/Job.qvj")));
+    EXPECT_TRUE(log.contains(RemoveTreeLine(RemoteSetPath() + "/" + all[1])));
+    EXPECT_TRUE(log.contains(RemoveTreeLine(RemoteSetPath() + "/" + all[0])));
 }
 
 TEST_P(RetentionRestoreTest, RemovingBeforeTheCopyKeepsTheSameFolders)
