@@ -35,6 +35,11 @@ QByteArray ServerPath(const QString &path)
     QByteArray out;
     for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         out += '/' + name.toUtf8();
+    if (out.size() > FtpClient::kMaxPathBytes)
+        throw FtpError(FtpError::NameRefused,
+                       QStringLiteral("The path %1 is too long for an FTP server (more than %2 bytes)")
+                           .arg(QString::fromUtf8(out))
+                           .arg(FtpClient::kMaxPathBytes));
     return out.isEmpty() ? QByteArray("/") : out;
 }
 

@@ -15,8 +15,8 @@
 // Paths are absolute server paths with "/" separators ("/backups/Docs");
 // a path without the leading "/" is taken from the root all the same, "" is
 // the root. Names travel as UTF-8. A name that FTP cannot carry (a line
-// break or NUL in it) is refused with FtpError::NameRefused before anything
-// is sent.
+// break or NUL in it) and a path longer than kMaxPathBytes are refused with
+// FtpError::NameRefused before anything is sent.
 //
 // Errors: every failure throws FtpError (a QvError), whose message says what
 // failed and carries the server's own reply ("550 Permission denied.") or
@@ -92,6 +92,13 @@ struct FtpTransferControl {
 
 class FtpClient {
 public:
+    // The longest path (in UTF-8 bytes) sent to a server. Every command
+    // carries a whole path, and servers limit the length of a command line
+    // (some to 2048 bytes, answering "500 Command too long" and then taking
+    // the rest of the line for another command, which leaves the
+    // conversation out of step).
+    static constexpr int kMaxPathBytes = 2000;
+
     explicit FtpClient(FtpConnectionSettings settings);
     ~FtpClient(); // disconnects
     FtpClient(const FtpClient &) = delete;

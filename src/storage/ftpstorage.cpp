@@ -3,8 +3,10 @@
 #include "platform/localcopy.h"
 #include "platform/sourcefile.h"
 #include "storage/destinationerror.h"
+#include "storage/ftpnames.h"
 
 #include <QFile>
+#include <QIODevice>
 
 #include <cerrno>
 
@@ -20,11 +22,56 @@ FtpTransferControl TransferControl(FileOperationContext &ctx, qint64 knownTotal)
     return control;
 }
 
+// A download's local file: written beside the target (LocalTargetFile),
+// with the runs of zeros of a sparse file left as holes.
+class SparseTargetDevice : public QIODevice {
+public:
+    explicit SparseTargetDevice(LocalTargetFile &target) : m_target(target) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    const QString &failure() const { return m_failure; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        try {
+            m_target.WriteSkippingZeros(data, size_t(size));
+        } catch (const QvError &e) {
+            // Called from inside libcurl: the error stops the transfer and is
+            // thrown again once it has.
+            m_failure = e.message();
+            setErrorString(e.message());
+            return -1;
+        }
+        return size;
+    }
+
+private:
+    LocalTargetFile &m_target;
+    QString m_failure;
+};
+
+// Whether a refusal of the server is about the name itself: the reply code
+// for a name that is not allowed (553), or a server that says the name is
+// too long (Unix servers pass ENAMETOOLONG on as 550) or malformed (the
+// text of Windows servers). No retry changes such a refusal.
+bool RefusesTheName(const FtpError &e)
+{
+    if (e.kind() != FtpError::Refused)
+        return false;
+    if (e.replyCode() == 553)
+        return true;
+    const QString text = e.message();
+    return text.contains(QLatin1String("name too long"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("syntax is incorrect"), Qt::CaseInsensitive);
+}
+
 // The client's errors in the terms the frame of FileOperation acts on: a
 // name FTP cannot carry is skipped without retries, and a failure of the
 // local file is no fault of the server.
 [[noreturn]] void Rethrow(const FtpError &e, LocalCopyError::Side localSide)
 {
+    if (RefusesTheName(e))
+        throw DestinationNameRefused(e.message());
     switch (e.kind()) {
     case FtpError::NameRefused:
         throw DestinationNameRefused(e.message());
@@ -43,16 +90,19 @@ void FtpStorageSession::PrepareAttempt(FileOperationContext &)
 }
 
 TOperationResult FtpStorageSession::Perform(FileOperationContext &ctx, TFileOperationType op,
-                                            const QString &localPath, const QString &remotePath)
+                                            const QString &localPath, const QString &shownPath)
 {
+    // The log shows the paths as the engine names them; the server gets
+    // them as it stores them.
+    const QString remotePath = FtpStoredPath(shownPath);
     try {
         switch (op) {
         case atCopyFromLocalToRemoteFile:
             return Upload(ctx, localPath, remotePath);
         case atCopyFromRemoteToLocalFile:
-            return Download(ctx, localPath, remotePath);
+            return Download(ctx, localPath, shownPath, remotePath);
         case atRemoveRemoteFile:
-            ctx.LogFileLine(QStringLiteral("Removing the file:"), remotePath);
+            ctx.LogFileLine(QStringLiteral("Removing the file:"), shownPath);
             try {
                 m_client->RemoveFile(remotePath);
             } catch (const FtpError &e) {
@@ -61,7 +111,7 @@ TOperationResult FtpStorageSession::Perform(FileOperationContext &ctx, TFileOper
             }
             return orSuccess;
         case atRemoveRemoteEmptyFolder:
-            ctx.LogEvent(QStringLiteral("Removing the empty directory:"), remotePath);
+            ctx.LogEvent(QStringLiteral("Removing the empty directory:"), shownPath);
             try {
                 m_client->RemoveEmptyFolder(remotePath);
             } catch (const FtpError &e) {
@@ -70,7 +120,7 @@ TOperationResult FtpStorageSession::Perform(FileOperationContext &ctx, TFileOper
             }
             return orSuccess;
         case atRemoveRemoteNotEmptyFolder:
-            ctx.LogEvent(QStringLiteral("Removing not empty directory:"), remotePath);
+            ctx.LogEvent(QStringLiteral("Removing not empty directory:"), shownPath);
             try {
                 m_client->RemoveTree(remotePath);
             } catch (const FtpError &e) {
@@ -79,16 +129,16 @@ TOperationResult FtpStorageSession::Perform(FileOperationContext &ctx, TFileOper
             }
             return orSuccess;
         case atCreateRemoteFolder:
-            ctx.LogEvent(QStringLiteral("Creating the directory:"), remotePath);
+            ctx.LogEvent(QStringLiteral("Creating the directory:"), shownPath);
             m_client->MakePath(remotePath);
             return orSuccess;
         case atRenameRemoteFolder:
-            ctx.LogEvent(QStringLiteral("Renaming the directory:"), remotePath);
-            m_client->Rename(remotePath, localPath);
+            ctx.LogEvent(QStringLiteral("Renaming the directory:"), shownPath);
+            m_client->Rename(remotePath, FtpStoredPath(localPath));
             return orSuccess;
         case atRenameRemoteFile:
-            ctx.LogEvent(QStringLiteral("Renaming the file:"), remotePath);
-            m_client->Rename(remotePath, localPath);
+            ctx.LogEvent(QStringLiteral("Renaming the file:"), shownPath);
+            m_client->Rename(remotePath, FtpStoredPath(localPath));
             return orSuccess;
         default:
             // The ZIP steps and the two display values never reach a destination.
@@ -126,54 +176,53 @@ TOperationResult FtpStorageSession::Upload(FileOperationContext &ctx, const QStr
 }
 
 TOperationResult FtpStorageSession::Download(FileOperationContext &ctx, const QString &localPath,
-                                             const QString &remotePath)
+                                             const QString &shownPath, const QString &remotePath)
 {
-    ctx.LogFileLine(QStringLiteral("Downloading the file:"), remotePath);
+    ctx.LogFileLine(QStringLiteral("Downloading the file:"), shownPath);
     const std::optional<FtpEntry> entry = m_client->Stat(remotePath);
     if (!entry)
         throw DestinationEntryMissing(ctx.Translate(QStringLiteral("The file does not exist.")) + QLatin1Char(' ')
-                                      + remotePath);
+                                      + shownPath);
     // Something else in the file's place is not its absence: a caller that
     // starts anew only when a file is missing must not take this for that.
     if (entry->isFolder())
-        throw QvError(SystemErrorMessage(EISDIR) + QStringLiteral(": ") + remotePath);
+        throw QvError(SystemErrorMessage(EISDIR) + QStringLiteral(": ") + shownPath);
     if (entry->type == FtpEntry::Link) {
         // A link inside the backup set, which no backup makes: the server
         // would follow it, so it is never read, and no retry changes that.
         if (ctx.logError())
             ctx.host().LogError(ctx.Translate(QStringLiteral(
                                         "The backup holds a symbolic link, which is never followed:"))
-                                + QLatin1Char(' ') + remotePath);
+                                + QLatin1Char(' ') + shownPath);
         return orERROR_LocalAccess;
     }
     // Written beside the target and named only when complete: a broken
     // transfer leaves the local file as it was.
     LocalTargetFile target(localPath, false);
-    QFile device;
-    if (!device.open(target.fd(), QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-        throw LocalCopyError(LocalCopyError::Target, EIO, device.errorString() + QStringLiteral(": ") + localPath);
+    SparseTargetDevice device(target);
     try {
         m_client->Download(remotePath, device, TransferControl(ctx, entry->size));
     } catch (const FtpError &e) {
+        if (!device.failure().isEmpty())
+            throw LocalCopyError(LocalCopyError::Target, EIO, device.failure());
         if (e.kind() == FtpError::NotFound)
             throw DestinationEntryMissing(ctx.Translate(QStringLiteral("The file does not exist.")) + QLatin1Char(' ')
-                                          + remotePath);
+                                          + shownPath);
         throw;
     }
-    device.close();
     const qint64 secs = entry->modified.isValid() ? entry->modified.toSecsSinceEpoch()
                                                   : QDateTime::currentSecsSinceEpoch();
     const timespec time{time_t(secs), 0};
     // The set's own files may hold passwords and every backed-up name: they
     // are the user's alone wherever they are copied.
-    target.Commit(FileOperationContext::IsInternalFile(remotePath) ? 0600 : 0644, time, time);
+    target.Commit(FileOperationContext::IsInternalFile(shownPath) ? 0600 : 0644, time, time);
     return orSuccess;
 }
 
 std::optional<bool> FtpStorageSession::FolderExists(const QString &remotePath)
 {
     try {
-        const std::optional<FtpEntry> entry = m_client->Stat(remotePath);
+        const std::optional<FtpEntry> entry = m_client->Stat(FtpStoredPath(remotePath));
         return entry && entry->isFolder();
     } catch (const QvError &) {
         return std::nullopt;

@@ -1,7 +1,8 @@
 #pragma once
 // An FTP destination: every operation of the storage primitive on an FTP or
 // FTPS server, through one FtpClient whose connection is kept between
-// operations. Paths are "/"-separated server paths. A failed attempt drops
+// operations. Paths are "/"-separated server paths, each name mapped as the
+// server stores it (ftpnames.h). A failed attempt drops
 // the connection and the next attempt logs in again, so a server that went
 // away and came back is met on the retry.
 #include "storage/ftpclient.h"
@@ -20,7 +21,7 @@ public:
     // for a download whose file is not there; DestinationNameRefused for a
     // name FTP cannot carry; LocalCopyError for the local side of a transfer.
     TOperationResult Perform(FileOperationContext &ctx, TFileOperationType op, const QString &localPath,
-                             const QString &remotePath) override;
+                             const QString &shownPath) override;
     std::optional<bool> FolderExists(const QString &remotePath) override;
     void AttemptFailed(FileOperationContext &ctx) override;
     void OperationFinished(FileOperationContext &ctx, bool cancelled) override;
@@ -30,7 +31,9 @@ public:
 
 private:
     TOperationResult Upload(FileOperationContext &ctx, const QString &localPath, const QString &remotePath);
-    TOperationResult Download(FileOperationContext &ctx, const QString &localPath, const QString &remotePath);
+    // `shownPath` as the engine names it, `remotePath` as the server stores it.
+    TOperationResult Download(FileOperationContext &ctx, const QString &localPath, const QString &shownPath,
+                              const QString &remotePath);
 
     std::unique_ptr<FtpClient> m_client;
 };

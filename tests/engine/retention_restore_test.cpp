@@ -137,7 +137,10 @@ TEST_P(RetentionRestoreTest, ARemovedReadOnlyFileLosesItsAttributeOnRestore)
     Delete("Data/r.txt");
     RunBackup();
     const QString out = Restore(1);
-    EXPECT_TRUE(Log().contains("Removing the read-only attribute: " + out + "/Data/r.txt"));
+    if (Dest().KeepsPermissions()) {
+        // The first point gave the file back read-only.
+        EXPECT_TRUE(Log().contains("Removing the read-only attribute: " + out + "/Data/r.txt"));
+    }
     EXPECT_FALSE(QFileInfo::exists(out + "/Data/r.txt"));
     EXPECT_EQ(ReadTree(out), ReadTree(Src()));
 }

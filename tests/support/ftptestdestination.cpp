@@ -5,6 +5,8 @@
 #include "servers/ftp_server.h"
 #include "servers/reservedport.h"
 #include "servers/testca.h"
+#include "storage/ftpclient.h"
+#include "storage/ftpnames.h"
 
 #include <QDir>
 #include <QFile>
@@ -110,6 +112,16 @@ QString FtpTestDestination::FilesFolder() const
 QString FtpTestDestination::StoragePath() const
 {
     return QLatin1Char('/') + m_folder;
+}
+
+QString FtpTestDestination::StoredName(const QString &name) const
+{
+    return FtpStoredPath(name);
+}
+
+int FtpTestDestination::PathLimit() const
+{
+    return FtpClient::kMaxPathBytes;
 }
 
 bool FtpTestDestination::StopServer()

@@ -18,8 +18,10 @@ public:
     QString FilesFolder() const override;
     QString StoragePath() const override;
     bool IsLocalFolder() const override { return false; }
-    QString StoredName(const QString &name) const override { return name; }
+    QString StoredName(const QString &name) const override;
     bool KeepsSubsecondTimes() const override { return false; }
+    bool KeepsPermissions() const override { return false; }
+    int PathLimit() const override;
     QString UploadEvent() const override { return QStringLiteral("Uploading the file:"); }
     QString RemoveTreeEvent() const override { return QStringLiteral("Removing not empty directory:"); }
     bool StopServer() override;

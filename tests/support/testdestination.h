@@ -58,6 +58,11 @@ public:
     // files then have whole-second times, so that restored trees compare
     // exactly.
     virtual bool KeepsSubsecondTimes() const { return true; }
+    // The longest path the destination holds (as StoragePath() names it).
+    virtual int PathLimit() const { return 4095; } // PATH_MAX without its terminator
+    // Whether a copy keeps the permission bits of its file, so that a
+    // restore gives a read-only file back read-only.
+    virtual bool KeepsPermissions() const { return true; }
     // The run log's words for an upload straight from a local file and for
     // the removal of a folder with its content (the kinds of the storage
     // primitive name them differently).
