@@ -231,3 +231,60 @@ TEST_F(CliFtpTest, AccountsAndOptionsAreNotChangedWhileAnotherInstanceKeepsThem)
 }
 
 } // namespace
+
+// A computer without a desktop backs up to an FTPS server and restores from
+// it, every step a command; removing the job removes its backups there.
+TEST_F(CliFtpTest, BackupPointsAndRestoreThroughAnFtpsAccount)
+{
+    const QString src = Dir(QStringLiteral("Docs"));
+    Write(src + QStringLiteral("/a b.txt"), "first");
+    Write(src + QStringLiteral("/-dash/Grüße.txt"), "second");
+    const CliResult added = Add(QStringLiteral("Home NAS"), {QStringLiteral("--ftps")}, {PasswordEnv()});
+    ASSERT_EQ(added.exitCode, 0) << added;
+    const QString id = added.out.trimmed();
+    CliResult r = Cli({QStringLiteral("create"), QStringLiteral("Docs"), QStringLiteral("--source"), src,
+                       QStringLiteral("--to-ftp"), id + QStringLiteral(":/cli backups")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    r = Cli({QStringLiteral("backup"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Backup job \"Docs\" is finished. Files copied: 2."))) << r;
+    const QString set = Server().Home() + QStringLiteral("/cli backups/Docs");
+    EXPECT_TRUE(QFileInfo(set).isDir());
+    EXPECT_TRUE(QFileInfo::exists(set + QStringLiteral(".qvj")));
+
+    Write(src + QStringLiteral("/a b.txt"), "first, changed");
+    QFile(src + QStringLiteral("/a b.txt"))
+        .setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    m_clock->NextSecond();
+    r = Cli({QStringLiteral("backup"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+
+    r = Cli({QStringLiteral("points"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    const QStringList points = r.OutLines();
+    ASSERT_EQ(points.size(), 2) << r;
+    EXPECT_TRUE(points[0].endsWith(QStringLiteral("(Full)"))) << r;
+    EXPECT_TRUE(points[1].endsWith(QStringLiteral("(Incremental)"))) << r;
+
+    const struct {
+        QStringList which;
+        const char *a;
+    } restores[] = {{{QStringLiteral("--point"), QStringLiteral("1")}, "first"},
+                    {{QStringLiteral("--latest")}, "first, changed"}};
+    int n = 0;
+    for (const auto &c : restores) {
+        SCOPED_TRACE(c.a);
+        const QString out = Dir(QStringLiteral("restored%1").arg(++n));
+        m_clock->NextSecond();
+        r = Cli(QStringList{QStringLiteral("restore"), QStringLiteral("Docs")} + c.which
+                + QStringList{QStringLiteral("--to"), out});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(TestEnv::ReadFile(out + QStringLiteral("/Docs/a b.txt")), QByteArray(c.a));
+        EXPECT_EQ(TestEnv::ReadFile(out + QStringLiteral("/Docs/-dash/Grüße.txt")), QByteArray("second"));
+    }
+
+    r = Cli({QStringLiteral("remove"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_FALSE(QFileInfo::exists(set));
+    EXPECT_FALSE(QFileInfo::exists(set + QStringLiteral(".qvj")));
+}
