@@ -180,6 +180,11 @@ public:
     // FtpError when the connection fails.
     bool SetModificationTime(const QString &path, const QDateTime &time);
 
+    // Gives a file the Unix permission bits `mode` (SITE CHMOD, which not
+    // every server knows). Returns false when the server refuses or does not
+    // know the command. Throws FtpError when the connection fails.
+    bool SetPermissions(const QString &path, int mode);
+
     // The name prefix of the temporary upload files, so that a listing can
     // leave them out and a later run can recognise leftovers of a broken one.
     static QString TempNamePrefix();
@@ -204,6 +209,10 @@ private:
     void PutInPlace(const QByteArray &temp, const QByteArray &remote);
     void DownloadRaw(const QByteArray &remote, QIODevice &sink, const FtpTransferControl &control);
     void RemoveQuietly(const QByteArray &path);
+    // Sends a command that not every server knows: true when it succeeded;
+    // false when refused, and `*known` cleared when the server does not know
+    // it (it is then never sent again).
+    bool Optional(const QByteArray &command, const QString &what, bool *known);
     qint64 RemoteSize(const QByteArray &path); // -1 when the server cannot tell
     QByteArray Url(const QByteArray &path, bool folder) const;
 
@@ -214,4 +223,5 @@ private:
     bool m_mlst = false;
     bool m_renameWorks = true; // until the server says it knows no RNFR
     bool m_mfmtWorks = true;   // until the server says it knows no MFMT
+    bool m_chmodWorks = true;  // until the server says it knows no SITE CHMOD
 };

@@ -172,6 +172,10 @@ TOperationResult FtpStorageSession::Upload(FileOperationContext &ctx, const QStr
     // that a restore gives the files back with their times (to the second,
     // which is all FTP carries).
     m_client->SetModificationTime(remotePath, QDateTime::fromSecsSinceEpoch(info.modifiedSecs, Qt::UTC));
+    // The set's own files may hold passwords and the names of every
+    // backed-up file: the user's alone on servers that let us say so.
+    if (FileOperationContext::IsInternalFile(remotePath))
+        m_client->SetPermissions(remotePath, 0600);
     return orSuccess;
 }
 

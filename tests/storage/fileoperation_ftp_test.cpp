@@ -240,6 +240,15 @@ TEST_F(FtpOps, EveryOperationOnFtpAndFtpsWithItsLogLines)
             "Removing not empty directory: " + folder + "/tree",
         };
         EXPECT_EQ(log(), expected);
+
+        // The set's own files are the user's alone on the server.
+        WriteFile(src() + "/_rf.qvl", "names");
+        ASSERT_EQ(QFile::setPermissions(src() + "/_rf.qvl", QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                  true);
+        EXPECT_EQ(job->FileOperation(atCopyFromLocalToRemoteFile, src() + "/_rf.qvl", folder + "/_rf.qvl", 0, true),
+                  orSuccess);
+        EXPECT_EQ(QFileInfo(dir + "/_rf.qvl").permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser);
         EXPECT_EQ(job->LastJobResult.ErrorsCount, 0);
         // All of it on one login.
         EXPECT_EQ(Logins(*g_servers->main) - loginsBefore, 1);
