@@ -1,5 +1,6 @@
 #include "storage/ftpstorage.h"
 
+#include "base/zeroblocks.h"
 #include "platform/localcopy.h"
 #include "platform/sourcefile.h"
 #include "storage/destinationerror.h"
@@ -23,18 +24,34 @@ FtpTransferControl TransferControl(FileOperationContext &ctx, qint64 knownTotal)
 }
 
 // A download's local file: written beside the target (LocalTargetFile),
-// with the runs of zeros of a sparse file left as holes.
+// with the runs of zeros of a sparse file left as holes. The data arrives
+// in pieces of any size; it is handed on in whole blocks, so that a block
+// of zeros split over two pieces still becomes a hole.
 class SparseTargetDevice : public QIODevice {
 public:
-    explicit SparseTargetDevice(LocalTargetFile &target) : m_target(target) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit SparseTargetDevice(LocalTargetFile &target) : m_target(target)
+    {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
     const QString &failure() const { return m_failure; }
+    // Writes what is still held back (the end of the file). Throws
+    // LocalCopyError.
+    void Finish()
+    {
+        m_target.WriteSkippingZeros(m_pending.constData(), size_t(m_pending.size()));
+        m_pending.clear();
+    }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
     qint64 writeData(const char *data, qint64 size) override
     {
+        m_pending.append(data, size);
+        if (m_pending.size() < kBatch)
+            return size;
+        const qsizetype whole = m_pending.size() - m_pending.size() % kHoleBlockSize;
         try {
-            m_target.WriteSkippingZeros(data, size_t(size));
+            m_target.WriteSkippingZeros(m_pending.constData(), size_t(whole));
         } catch (const QvError &e) {
             // Called from inside libcurl: the error stops the transfer and is
             // thrown again once it has.
@@ -42,11 +59,14 @@ protected:
             setErrorString(e.message());
             return -1;
         }
+        m_pending.remove(0, whole);
         return size;
     }
 
 private:
+    static constexpr qsizetype kBatch = 16 * kHoleBlockSize;
     LocalTargetFile &m_target;
+    QByteArray m_pending;
     QString m_failure;
 };
 
@@ -214,6 +234,7 @@ TOperationResult FtpStorageSession::Download(FileOperationContext &ctx, const QS
                                           + shownPath);
         throw;
     }
+    device.Finish();
     const qint64 secs = entry->modified.isValid() ? entry->modified.toSecsSinceEpoch()
                                                   : QDateTime::currentSecsSinceEpoch();
     const timespec time{time_t(secs), 0};
