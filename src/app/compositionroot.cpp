@@ -4,6 +4,7 @@
 #include "engine/common/jobkindregistry.h"
 #include "engine/driveimage/driveimagekind.h"
 #include "engine/files/filesengine.h"
+#include "storage/ftpconnector.h"
 #include "storage/localconnector.h"
 #include "storage/shareconnector.h"
 
@@ -14,6 +15,7 @@ void RegisterBuiltInParts()
     // Destination kinds.
     RegisterStorageConnector(dtLocalOrExternalDrive, std::make_shared<LocalFolderConnector>());
     RegisterStorageConnector(dtNetwork, std::make_shared<NetworkShareConnector>());
+    RegisterStorageConnector(dtFTP, std::make_shared<FtpConnector>());
 
     // Job kinds.
     JobKinds::Register(jkFilesAndFolders, FilesAndFoldersKind());

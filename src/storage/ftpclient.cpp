@@ -35,6 +35,11 @@ QByteArray ServerPath(const QString &path)
     QByteArray out;
     for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         out += '/' + name.toUtf8();
+    if (out.size() > FtpClient::kMaxPathBytes)
+        throw FtpError(FtpError::NameRefused,
+                       QStringLiteral("The path %1 is too long for an FTP server (more than %2 bytes)")
+                           .arg(QString::fromUtf8(out))
+                           .arg(FtpClient::kMaxPathBytes));
     return out.isEmpty() ? QByteArray("/") : out;
 }
 
@@ -885,6 +890,39 @@ void FtpClient::RemoveEmptyFolder(const QString &path)
             ThrowConfirmed(p, e);
         throw;
     }
+}
+
+bool FtpClient::Optional(const QByteArray &command, const QString &what, bool *known)
+{
+    if (!*known)
+        return false;
+    const QList<QList<QByteArray>> replies = Quote({command}, what, false);
+    for (const QByteArray &line : replies.value(0)) {
+        if (!IsFinalReply(line))
+            continue;
+        const int code = ReplyCode(line);
+        if (code == 500 || code == 502 || code == 504)
+            *known = false;
+        return code >= 200 && code < 300;
+    }
+    return false;
+}
+
+bool FtpClient::SetModificationTime(const QString &path, const QDateTime &time)
+{
+    if (!time.isValid())
+        return false;
+    const QByteArray p = ServerPath(path);
+    const QByteArray stamp = time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1();
+    return Optional("MFMT " + stamp + ' ' + p, QStringLiteral("Unable to set the time of %1").arg(Show(p)),
+                    &m_mfmtWorks);
+}
+
+bool FtpClient::SetPermissions(const QString &path, int mode)
+{
+    const QByteArray p = ServerPath(path);
+    return Optional("SITE CHMOD " + QByteArray::number(mode, 8) + ' ' + p,
+                    QStringLiteral("Unable to set the permissions of %1").arg(Show(p)), &m_chmodWorks);
 }
 
 void FtpClient::RemoveTreeRaw(const QByteArray &path)

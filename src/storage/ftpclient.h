@@ -15,8 +15,8 @@
 // Paths are absolute server paths with "/" separators ("/backups/Docs");
 // a path without the leading "/" is taken from the root all the same, "" is
 // the root. Names travel as UTF-8. A name that FTP cannot carry (a line
-// break or NUL in it) is refused with FtpError::NameRefused before anything
-// is sent.
+// break or NUL in it) and a path longer than kMaxPathBytes are refused with
+// FtpError::NameRefused before anything is sent.
 //
 // Errors: every failure throws FtpError (a QvError), whose message says what
 // failed and carries the server's own reply ("550 Permission denied.") or
@@ -31,6 +31,7 @@
 #include "storage/ftplisting.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <atomic>
@@ -91,6 +92,13 @@ struct FtpTransferControl {
 
 class FtpClient {
 public:
+    // The longest path (in UTF-8 bytes) sent to a server. Every command
+    // carries a whole path, and servers limit the length of a command line
+    // (some to 2048 bytes, answering "500 Command too long" and then taking
+    // the rest of the line for another command, which leaves the
+    // conversation out of step).
+    static constexpr int kMaxPathBytes = 2000;
+
     explicit FtpClient(FtpConnectionSettings settings);
     ~FtpClient(); // disconnects
     FtpClient(const FtpClient &) = delete;
@@ -166,6 +174,17 @@ public:
     // a folder). Missing: FtpError::NotFound.
     void RemoveTree(const QString &path);
 
+    // Gives a file the modification time `time` (to the second: MFMT, which
+    // not every server knows). Returns false when the server refuses or does
+    // not know the command: the file keeps the time of its upload. Throws
+    // FtpError when the connection fails.
+    bool SetModificationTime(const QString &path, const QDateTime &time);
+
+    // Gives a file the Unix permission bits `mode` (SITE CHMOD, which not
+    // every server knows). Returns false when the server refuses or does not
+    // know the command. Throws FtpError when the connection fails.
+    bool SetPermissions(const QString &path, int mode);
+
     // The name prefix of the temporary upload files, so that a listing can
     // leave them out and a later run can recognise leftovers of a broken one.
     static QString TempNamePrefix();
@@ -190,6 +209,10 @@ private:
     void PutInPlace(const QByteArray &temp, const QByteArray &remote);
     void DownloadRaw(const QByteArray &remote, QIODevice &sink, const FtpTransferControl &control);
     void RemoveQuietly(const QByteArray &path);
+    // Sends a command that not every server knows: true when it succeeded;
+    // false when refused, and `*known` cleared when the server does not know
+    // it (it is then never sent again).
+    bool Optional(const QByteArray &command, const QString &what, bool *known);
     qint64 RemoteSize(const QByteArray &path); // -1 when the server cannot tell
     QByteArray Url(const QByteArray &path, bool folder) const;
 
@@ -199,4 +222,6 @@ private:
     bool m_mlsd = true;        // until FEAT or a refused MLSD says otherwise
     bool m_mlst = false;
     bool m_renameWorks = true; // until the server says it knows no RNFR
+    bool m_mfmtWorks = true;   // until the server says it knows no MFMT
+    bool m_chmodWorks = true;  // until the server says it knows no SITE CHMOD
 };

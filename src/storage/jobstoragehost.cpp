@@ -65,3 +65,16 @@ QString JobStorageHost::JobName() const
 {
     return m_job.stJobName;
 }
+
+std::optional<TFTPAccount> JobStorageHost::FTPAccount(qint32 id) const
+{
+    const int index = FindFTPAccountIndex(m_job.JobOptions, id);
+    if (index < 0)
+        return std::nullopt;
+    return m_job.JobOptions.FTPAccounts.at(index);
+}
+
+TProxyOptions JobStorageHost::Proxy() const
+{
+    return m_job.JobOptions.Proxy;
+}

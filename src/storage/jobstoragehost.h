@@ -23,6 +23,8 @@ public:
     StorageOptions Options() const override;
     const TDestinationSettings &Destination() const override;
     QString JobName() const override;
+    std::optional<TFTPAccount> FTPAccount(qint32 id) const override;
+    TProxyOptions Proxy() const override;
 
 private:
     TJob &m_job;

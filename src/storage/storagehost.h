@@ -6,9 +6,11 @@
 // them see a job only through this interface; the job side provides it
 // (JobStorageHost over a TJob). No method throws.
 #include "jobs/jobtypes.h"
+#include "options/options.h"
 
 #include <QString>
 #include <atomic>
+#include <optional>
 
 // The options a destination operation reads (from the job's option snapshot).
 struct StorageOptions {
@@ -50,4 +52,9 @@ public:
     virtual const TDestinationSettings &Destination() const = 0;
     // The job's name: its folder at the destination is named after it.
     virtual QString JobName() const = 0;
+    // The FTP account of that ID in the job's options snapshot (the last one
+    // when several share it), or nothing when it has been removed.
+    virtual std::optional<TFTPAccount> FTPAccount(qint32 id) const = 0;
+    // The proxy of the job's options snapshot.
+    virtual TProxyOptions Proxy() const = 0;
 };

@@ -82,7 +82,7 @@ TEST_P(BackupSetStateTest, AStartFlagNamingAListedFolderLeavesThatPointAlone)
         RunBackup();
         trees.push_back(ReadTree(Src()));
         EXPECT_FALSE(Job().LastJobResult.Cancelled);
-        EXPECT_FALSE(LogHasLineStartingWith("Removing the full directory:"));
+        EXPECT_FALSE(LogHasLineStartingWith(Dest().RemoveTreeEvent()));
         EXPECT_FALSE(LogHasLineStartingWith("Renaming the directory:"));
         EXPECT_EQ(RunFolders().value(1), second);
         EXPECT_EQ(RunFolders().size(), 3);
@@ -116,7 +116,7 @@ TEST_P(BackupSetStateTest, AnEmptyOrUnreadableStartFlagRemovesNothingOutsideAMir
         RunBackup();
         EXPECT_TRUE(Log().contains("WARNING: The previous backup has been cancelled and the backup files may be "
                                    "corrupted."));
-        EXPECT_FALSE(LogHasLineStartingWith("Removing the full directory:"));
+        EXPECT_FALSE(LogHasLineStartingWith(Dest().RemoveTreeEvent()));
         EXPECT_TRUE(QFileInfo::exists(DestDir() + "/Job.qvj"));
         EXPECT_EQ(RunFolders().mid(0, 2), before);
         ExpectPointsRestore(trees);
@@ -269,8 +269,8 @@ TEST_P(BackupSetStateTest, AChangedBackupTypeKeepsTheOldSetUntilTheNewOneHasAPoi
         EXPECT_EQ(Entries(SetDir()), QStringList{now[0]});
         // The copy was made before the old folders went.
         const QStringList log = Log();
-        EXPECT_GT(log.indexOf("Removing the full directory: " + RemoteSetPath() + "/" + old[0]),
-                  log.indexOf("Copying the file: " + TempRoot() + "/Job.qvj"));
+        EXPECT_GT(log.indexOf(RemoveTreeLine(RemoteSetPath() + "/" + old[0])),
+                  log.indexOf(UploadLine(TempRoot() + "/Job.qvj")));
         EXPECT_EQ(ReadTree(Restore(0)), ReadTree(Src()));
     }
 }
@@ -291,7 +291,7 @@ TEST_P(BackupSetStateTest, AChangeToOrFromAMirrorReplacesTheSetFirst)
         RunBackup();
         EXPECT_FALSE(Job().LastJobResult.Cancelled);
         const QStringList log = Log();
-        const qsizetype removal = log.indexOf("Removing the full directory: " + RemoteSetPath());
+        const qsizetype removal = log.indexOf(RemoveTreeLine(RemoteSetPath()));
         EXPECT_GE(removal, 0);
         EXPECT_LT(removal, log.indexOf("Starting the directory backup: " + Src() + "/Data"));
         if (toMirror) {
@@ -345,7 +345,7 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
     Write("Data/ok.txt", "fine");
     Write("Data/zz-after.txt", "after");
     QString refusedFile, refusedFolder;
-    if (!Dest().IsLocalFolder()) {
+    if (Dest().StoredName(QStringLiteral("?")) != QStringLiteral("?")) {
         // A share holds "?" and ":" under a three-byte mapping each: names
         // that fit the source become longer than the server's file system
         // allows.
@@ -353,10 +353,11 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
         refusedFolder = "Data/dir" + QString(90, QLatin1Char(':'));
     } else {
         // Names that fit the source but make the copy's path longer than
-        // the system allows (the copy lies deeper than its source). The
+        // the destination allows (a local copy lies deeper than its source;
+        // a server's paths are shorter, but so is its limit). The
         // difference in depth:
-        const int extra = int(SetDir().size() + 1 + NextRunFolder(btFull).size() - Src().size());
-        const int limit = 4095; // PATH_MAX without its terminator
+        const int extra = int(RemoteSetPath().size() + 1 + NextRunFolder(btFull).size() - Src().size());
+        const int limit = Dest().PathLimit();
         // A source path of `length` characters under `top` whose last name
         // has 100 (so that only the last entry's copy is too long).
         const auto pathOf = [this](const QString &top, int length) {
@@ -366,12 +367,17 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
                 path += "/" + QString(std::min<int>(200, folders - int(path.size()) - 1), QLatin1Char('d'));
             return path + "/" + QString(100, QLatin1Char('n'));
         };
-        ASSERT_GT(extra, 7);
-        ASSERT_LT(extra, 100);
+        ASSERT_LT(std::abs(extra), 100);
+        // How far the copies go beyond the limit, with every source path
+        // within the local one (4095).
+        const int fileOver = extra > 0 ? extra / 2 : 50;
+        const int folderOver = extra > 7 ? extra - 7 : 10;
+        ASSERT_GT(fileOver, 0);
+        ASSERT_GT(folderOver, 0);
         // The file's copy exceeds the limit, its folder's copy does not.
-        refusedFile = pathOf("Data/f", limit - extra / 2);
+        refusedFile = pathOf("Data/f", limit - extra + fileOver);
         // The folder's copy exceeds the limit, the file in it does not.
-        refusedFolder = pathOf("Data/g", limit - 7);
+        refusedFolder = pathOf("Data/g", limit - extra + folderOver);
     }
     Write(refusedFile, "refused");
     Write(refusedFolder + "/in.txt", "refused with its folder");

@@ -225,6 +225,13 @@ public:
     }
 
     QStringList Log() const { return Untimed(m_job->RunLogSnapshot()); }
+    // A log line of the destination's words for an upload or a folder
+    // removal, followed by a blank and `path`.
+    QString UploadLine(const QString &path) const { return m_destination->UploadEvent() + QLatin1Char(' ') + path; }
+    QString RemoveTreeLine(const QString &path) const
+    {
+        return m_destination->RemoveTreeEvent() + QLatin1Char(' ') + path;
+    }
     qint32 Errors() const
     {
         qint32 e = 0, w = 0;
@@ -268,7 +275,8 @@ public:
         ASSERT_EQ(f.write(data), data.size());
         ASSERT_TRUE(f.flush()); // a later flush would set the time again
         const int secs = mtimeSecs >= 0 ? mtimeSecs : ++m_mtimeCounter;
-        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addSecs(secs).addMSecs(123),
+        const int msecs = m_destination->KeepsSubsecondTimes() ? 123 : 0;
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addSecs(secs).addMSecs(msecs),
                                   QFileDevice::FileModificationTime));
     }
     void MakeDir(const QString &relative) { QDir().mkpath(Src() + QLatin1Char('/') + relative); }

@@ -211,6 +211,7 @@ int main(int argc, char **argv)
         return Fail(QStringLiteral("cannot write ") + args.at(5));
     CountDestinationOperations(dtLocalOrExternalDrive, moments);
     CountDestinationOperations(dtNetwork, moments);
+    CountDestinationOperations(dtFTP, moments);
     // Direct: the worker itself stops at the moment it reports.
     const QMetaObject::Connection watch = QObject::connect(
         &job, &TJob::Changed, &job, [&] { moments.Reach("changed", moments.LastLogLine()); }, Qt::DirectConnection);

@@ -1,5 +1,6 @@
 #include "support/testdestination.h"
 
+#include "support/ftptestdestination.h"
 #include "support/localtestdestination.h"
 #include "support/smbtestdestination.h"
 
@@ -17,6 +18,8 @@ struct Registration {
 const Registration kRegistrations[] = {
     {"local", [] { return std::make_unique<LocalTestDestination>(); }},
     {"smb", [] { return std::make_unique<SmbTestDestination>(); }},
+    {"ftp", [] { return std::make_unique<FtpTestDestination>(false); }},
+    {"ftps", [] { return std::make_unique<FtpTestDestination>(true); }},
 };
 
 } // namespace

@@ -53,6 +53,22 @@ public:
     // characters that Windows refuses in names).
     virtual QString StoredName(const QString &name) const = 0;
 
+    // Whether the destination keeps a file's modification time to the
+    // millisecond (an FTP server keeps whole seconds): the scenarios' source
+    // files then have whole-second times, so that restored trees compare
+    // exactly.
+    virtual bool KeepsSubsecondTimes() const { return true; }
+    // The longest path the destination holds (as StoragePath() names it).
+    virtual int PathLimit() const { return 4095; } // PATH_MAX without its terminator
+    // Whether a copy keeps the permission bits of its file, so that a
+    // restore gives a read-only file back read-only.
+    virtual bool KeepsPermissions() const { return true; }
+    // The run log's words for an upload straight from a local file and for
+    // the removal of a folder with its content (the kinds of the storage
+    // primitive name them differently).
+    virtual QString UploadEvent() const { return QStringLiteral("Copying the file:"); }
+    virtual QString RemoveTreeEvent() const { return QStringLiteral("Removing the full directory:"); }
+
     // Stops the server as one that goes away in the middle of a run, and
     // starts it again. A kind without a server returns false from StopServer.
     virtual bool StopServer() { return false; }

@@ -6,6 +6,7 @@
 
 #include "options/options.h"
 #include "servers/ftp_server.h"
+#include "servers/proxy_servers.h"
 #include "servers/reservedport.h"
 #include "servers/testca.h"
 
@@ -16,6 +17,8 @@ namespace {
 struct Shared {
     TestCa ca;
     std::unique_ptr<FtpTestServer> server;
+    SocksProxy socks;
+    HttpConnectProxy http;
     QString error;
 };
 
@@ -26,7 +29,8 @@ Shared &shared()
         if (s->ca.Create(TestEnv::Root() + QStringLiteral("/ftp-ca"), &s->error)) {
             s->server =
                 std::make_unique<FtpTestServer>(FtpTestServer::Options{.tls = FtpTestServer::TrustedCertificate}, &s->ca);
-            s->server->Start(&s->error);
+            if (s->server->Start(&s->error) && s->socks.Start(&s->error))
+                s->http.Start(&s->error);
         }
         return s;
     }();
@@ -231,3 +235,119 @@ TEST_F(CliFtpTest, AccountsAndOptionsAreNotChangedWhileAnotherInstanceKeepsThem)
 }
 
 } // namespace
+
+// A computer without a desktop backs up to an FTPS server and restores from
+// it, every step a command; removing the job removes its backups there.
+TEST_F(CliFtpTest, BackupPointsAndRestoreThroughAnFtpsAccount)
+{
+    const QString src = Dir(QStringLiteral("Docs"));
+    Write(src + QStringLiteral("/a b.txt"), "first");
+    Write(src + QStringLiteral("/-dash/Grüße.txt"), "second");
+    const CliResult added = Add(QStringLiteral("Home NAS"), {QStringLiteral("--ftps")}, {PasswordEnv()});
+    ASSERT_EQ(added.exitCode, 0) << added;
+    const QString id = added.out.trimmed();
+    CliResult r = Cli({QStringLiteral("create"), QStringLiteral("Docs"), QStringLiteral("--source"), src,
+                       QStringLiteral("--to-ftp"), id + QStringLiteral(":/cli backups")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    r = Cli({QStringLiteral("backup"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("Backup job \"Docs\" is finished. Files copied: 2."))) << r;
+    const QString set = Server().Home() + QStringLiteral("/cli backups/Docs");
+    EXPECT_TRUE(QFileInfo(set).isDir());
+    EXPECT_TRUE(QFileInfo::exists(set + QStringLiteral(".qvj")));
+
+    Write(src + QStringLiteral("/a b.txt"), "first, changed");
+    QFile(src + QStringLiteral("/a b.txt"))
+        .setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+    m_clock->NextSecond();
+    r = Cli({QStringLiteral("backup"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+
+    r = Cli({QStringLiteral("points"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    const QStringList points = r.OutLines();
+    ASSERT_EQ(points.size(), 2) << r;
+    EXPECT_TRUE(points[0].endsWith(QStringLiteral("(Full)"))) << r;
+    EXPECT_TRUE(points[1].endsWith(QStringLiteral("(Incremental)"))) << r;
+
+    const struct {
+        QStringList which;
+        const char *a;
+    } restores[] = {{{QStringLiteral("--point"), QStringLiteral("1")}, "first"},
+                    {{QStringLiteral("--latest")}, "first, changed"}};
+    int n = 0;
+    for (const auto &c : restores) {
+        SCOPED_TRACE(c.a);
+        const QString out = Dir(QStringLiteral("restored%1").arg(++n));
+        m_clock->NextSecond();
+        r = Cli(QStringList{QStringLiteral("restore"), QStringLiteral("Docs")} + c.which
+                + QStringList{QStringLiteral("--to"), out});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(TestEnv::ReadFile(out + QStringLiteral("/Docs/a b.txt")), QByteArray(c.a));
+        EXPECT_EQ(TestEnv::ReadFile(out + QStringLiteral("/Docs/-dash/Grüße.txt")), QByteArray("second"));
+    }
+
+    r = Cli({QStringLiteral("remove"), QStringLiteral("Docs")});
+    ASSERT_EQ(r.exitCode, 0) << r;
+    EXPECT_FALSE(QFileInfo::exists(set));
+    EXPECT_FALSE(QFileInfo::exists(set + QStringLiteral(".qvj")));
+}
+
+// The options' proxy carries a job's whole conversation with the server:
+// one backup and its restore through each kind, and nothing gets through
+// when the proxy refuses the password.
+TEST_F(CliFtpTest, BackupAndRestoreThroughEachProxyKind)
+{
+    const struct {
+        const char *kind;
+        const char *prType;
+        int port;
+        QString user, password;
+        bool ftps;
+    } proxies[] = {
+        {"SOCKS 5", "2", shared().socks.Port(), shared().socks.User(), shared().socks.Password(), false},
+        {"HTTP CONNECT", "0", shared().http.Port(), shared().http.User(), shared().http.Password(), true},
+    };
+    const QString src = Dir(QStringLiteral("Docs"));
+    Write(src + QStringLiteral("/a b.txt"), "through the proxy");
+    Write(src + QStringLiteral("/big.bin"), QByteArray(3 << 20, 'x'));
+    int n = 0;
+    for (const auto &p : proxies) {
+        SCOPED_TRACE(p.kind);
+        const QString job = QStringLiteral("Via%1").arg(++n);
+        const CliResult added =
+            Add(QStringLiteral("Account %1").arg(n), p.ftps ? QStringList{QStringLiteral("--ftps")} : QStringList{},
+                {PasswordEnv()});
+        ASSERT_EQ(added.exitCode, 0) << added;
+        CliResult r = Cli({QStringLiteral("create"), job, QStringLiteral("--source"), src, QStringLiteral("--to-ftp"),
+                           added.out.trimmed() + QStringLiteral(":/proxied")});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        const QStringList proxyOptions = {QStringLiteral("options"), QStringLiteral("set"),
+                                          QStringLiteral("Proxy.Enabled=true"),
+                                          QStringLiteral("Proxy.PrType=") + QString::fromLatin1(p.prType),
+                                          QStringLiteral("Proxy.Host=127.0.0.1"),
+                                          QStringLiteral("Proxy.Port=") + QString::number(p.port),
+                                          QStringLiteral("Proxy.Username=") + p.user, QStringLiteral("Proxy.Password")};
+
+        // A wrong proxy password: the run cannot connect.
+        r = Cli(proxyOptions, {QStringLiteral("QV_PROXY_PASSWORD=wrong")});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        m_clock->NextSecond();
+        r = Cli({QStringLiteral("backup"), job});
+        EXPECT_EQ(r.exitCode, 3) << r;
+        EXPECT_FALSE(QFileInfo::exists(Server().Home() + QStringLiteral("/proxied/") + job));
+
+        r = Cli(proxyOptions, {QStringLiteral("QV_PROXY_PASSWORD=") + p.password});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        m_clock->NextSecond();
+        r = Cli({QStringLiteral("backup"), job});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        const QString out = Dir(QStringLiteral("out%1").arg(n));
+        m_clock->NextSecond();
+        r = Cli({QStringLiteral("restore"), job, QStringLiteral("--latest"), QStringLiteral("--to"), out});
+        ASSERT_EQ(r.exitCode, 0) << r;
+        EXPECT_EQ(TestEnv::ReadFile(out + QStringLiteral("/Docs/a b.txt")), QByteArray("through the proxy"));
+        EXPECT_TRUE(TestEnv::ReadFile(out + QStringLiteral("/Docs/big.bin")) == QByteArray(3 << 20, 'x'));
+    }
+    EXPECT_TRUE(shared().http.Log().contains(QStringLiteral("CONNECT"))) << shared().http.Log().toStdString();
+}
