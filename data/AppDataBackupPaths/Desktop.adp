@@ -75,5 +75,5 @@ Autostart Entries
 %XDG_CONFIG_HOME%/autostart
 
 Application Menu Entries
-%XDG_DATA_HOME%/applications/*.desktop
+%XDG_DATA_HOME%/applications
 %XDG_CONFIG_HOME%/mimeapps.list
