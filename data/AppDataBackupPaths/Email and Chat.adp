@@ -1,5 +1,6 @@
 Thunderbird
 %HOME%/.thunderbird
+%XDG_CONFIG_HOME%/thunderbird
 
 Evolution
 %XDG_CONFIG_HOME%/evolution
