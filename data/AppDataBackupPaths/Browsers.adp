@@ -1,5 +1,6 @@
 Firefox
 %HOME%/.mozilla/firefox
+%XDG_CONFIG_HOME%/mozilla/firefox
 
 Chromium
 %XDG_CONFIG_HOME%/chromium
@@ -9,15 +10,6 @@ Google Chrome
 
 Brave
 %XDG_CONFIG_HOME%/BraveSoftware/Brave-Browser
-
-Vivaldi
-%XDG_CONFIG_HOME%/vivaldi
-
-Opera
-%XDG_CONFIG_HOME%/opera
-
-Microsoft Edge
-%XDG_CONFIG_HOME%/microsoft-edge
 
 GNOME Web
 %XDG_CONFIG_HOME%/epiphany

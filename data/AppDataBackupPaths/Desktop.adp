@@ -1,12 +1,32 @@
 GNOME Desktop Settings
-HKEY_CURRENT_USER\org\gnome\desktop
+HKEY_CURRENT_USER\org\gnome\desktop\a11y
+HKEY_CURRENT_USER\org\gnome\desktop\app-folders
+HKEY_CURRENT_USER\org\gnome\desktop\applications
+HKEY_CURRENT_USER\org\gnome\desktop\background
+HKEY_CURRENT_USER\org\gnome\desktop\calendar
+HKEY_CURRENT_USER\org\gnome\desktop\datetime
+HKEY_CURRENT_USER\org\gnome\desktop\input-sources
+HKEY_CURRENT_USER\org\gnome\desktop\interface
+HKEY_CURRENT_USER\org\gnome\desktop\lockdown
+HKEY_CURRENT_USER\org\gnome\desktop\media-handling
+HKEY_CURRENT_USER\org\gnome\desktop\notifications
+HKEY_CURRENT_USER\org\gnome\desktop\peripherals
+HKEY_CURRENT_USER\org\gnome\desktop\privacy
+HKEY_CURRENT_USER\org\gnome\desktop\screensaver
+HKEY_CURRENT_USER\org\gnome\desktop\search-providers
+HKEY_CURRENT_USER\org\gnome\desktop\session
+HKEY_CURRENT_USER\org\gnome\desktop\sound
+HKEY_CURRENT_USER\org\gnome\desktop\thumbnail-cache
+HKEY_CURRENT_USER\org\gnome\desktop\thumbnailers
+HKEY_CURRENT_USER\org\gnome\desktop\wm\keybindings
+HKEY_CURRENT_USER\org\gnome\desktop\wm\preferences
 
 GNOME Shell
 %XDG_DATA_HOME%/gnome-shell/extensions
 HKEY_CURRENT_USER\org\gnome\shell
 
 GNOME Terminal
-HKEY_CURRENT_USER\org\gnome\terminal
+HKEY_CURRENT_USER\org\gnome\terminal\legacy
 
 GNOME Files
 %XDG_DATA_HOME%/nautilus
@@ -55,5 +75,5 @@ Autostart Entries
 %XDG_CONFIG_HOME%/autostart
 
 Application Menu Entries
-%XDG_DATA_HOME%/applications/*.desktop
+%XDG_DATA_HOME%/applications
 %XDG_CONFIG_HOME%/mimeapps.list

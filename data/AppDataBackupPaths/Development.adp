@@ -36,25 +36,10 @@ Sublime Text
 Kate
 %XDG_DATA_HOME%/kate
 %XDG_CONFIG_HOME%/katerc
-%XDG_CONFIG_HOME%/kateschemarc
 
 Git
 %XDG_CONFIG_HOME%/git
 %HOME%/.gitconfig
-%HOME%/.gitignore_global
 
 SSH
 %HOME%/.ssh
-
-Bash
-%HOME%/.bashrc
-%HOME%/.bash_profile
-%HOME%/.bash_aliases
-%HOME%/.profile
-%HOME%/.inputrc
-
-Zsh
-%HOME%/.oh-my-zsh/custom
-%HOME%/.zshrc
-%HOME%/.zshenv
-%HOME%/.zprofile

@@ -1,13 +1,5 @@
 Steam
-%STEAM%/config
 %STEAM%/userdata
-
-Dota 2 (Steam Cloud)
-%STEAM_CLOUD%/570/remote
-%STEAM_CLOUD%/570/local
-
-Counter-Strike 2 (Steam Cloud)
-%STEAM_CLOUD%/730/local/cfg
 
 Stardew Valley
 %XDG_CONFIG_HOME%/StardewValley
@@ -24,6 +16,7 @@ Factorio
 %HOME%/.factorio/saves
 %HOME%/.factorio/config
 %HOME%/.factorio/mods
+%STEAM_CLOUD%/427520/remote
 
 Lutris
 %XDG_CONFIG_HOME%/lutris

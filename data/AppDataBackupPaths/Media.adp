@@ -11,9 +11,7 @@ mpv
 Audacity
 %HOME%/.audacity-data
 %XDG_CONFIG_HOME%/audacity
-
-Spotify
-%XDG_CONFIG_HOME%/spotify
+%XDG_DATA_HOME%/audacity
 
 OBS Studio
 %XDG_CONFIG_HOME%/obs-studio

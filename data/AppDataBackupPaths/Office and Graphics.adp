@@ -19,5 +19,5 @@ darktable
 %XDG_CONFIG_HOME%/darktable
 
 Document Viewer
-%XDG_DATA_HOME%/evince
+%XDG_CONFIG_HOME%/evince
 HKEY_CURRENT_USER\org\gnome\evince
