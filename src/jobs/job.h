@@ -170,6 +170,9 @@ public:
     // answer, or nullopt when it gives none (not connected, a failure, or a
     // kind that cannot tell without a listing). Logs nothing.
     std::optional<bool> RemoteFolderExists(const QString &remotePath);
+    // A destination path as the run log shows it (a cloud service's path
+    // with its leading "/"); the path itself when not connected.
+    QString ShownRemotePath(const QString &remotePath) const;
     // The archive writer of the current run; set by the engine for ZIP runs.
     std::shared_ptr<JobArchiver> Archiver;
 

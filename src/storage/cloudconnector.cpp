@@ -47,10 +47,10 @@ QString CloudJobFolder(const QString &subfolder, const QString &jobName)
 
 QString CloudSessionExpiredText(const StorageHost &host, CloudService service)
 {
-    return FillPercentS(host.Translate(QStringLiteral(
-                            "The cloud session has expired. You have to authorize again. Open the Cloud Client, and "
-                            "choose \"%s\" in the dropdown menu of \"Connect\" button.")),
-                        {CloudServices::MenuName(service)});
+    // clang-format off
+    const QString text = host.Translate(QStringLiteral("The cloud session has expired. You have to authorize again. Open the Cloud Client, and choose \"%s\" in the dropdown menu of \"Connect\" button."));
+    // clang-format on
+    return FillPercentS(text, {CloudServices::MenuName(service)});
 }
 
 StorageConnection CloudConnector::Connect(StorageHost &host)

@@ -4,13 +4,12 @@
 #include "cloud/clouderrors.h"
 #include "cloud/tokenfile.h"
 #include "platform/localcopy.h"
+#include "platform/sourcefile.h"
 #include "storage/destinationerror.h"
 
 #include <cerrno>
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -118,54 +117,77 @@ TOperationResult CloudStorageSession::Upload(FileOperationContext &ctx, const QS
                                              const QString &path)
 {
     ctx.LogUploadLine(QStringLiteral("Uploading:"), localPath);
-    QFile file(localPath);
-    const QFileInfo info(localPath);
-    if (!info.exists() || info.isDir()) {
-        ctx.LogMissingLocalFile(localPath, true);
-        return orERROR_LocalAccess;
+    // Opened by the platform layer: every name a file system holds, not
+    // only the ones that are valid text.
+    SourceFile::OpenFailure failure = SourceFile::OpenFailure::None;
+    QString error;
+    SourceFile::Info info;
+    const int fd = SourceFile::OpenForReading(localPath, false, &failure, &error, &info);
+    if (fd < 0) {
+        if (failure == SourceFile::OpenFailure::NotFound || failure == SourceFile::OpenFailure::NotRegular) {
+            ctx.LogMissingLocalFile(localPath, true);
+            return orERROR_LocalAccess;
+        }
+        throw LocalCopyError(LocalCopyError::Source, failure == SourceFile::OpenFailure::AccessDenied ? EACCES : EIO,
+                             error);
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw LocalCopyError(LocalCopyError::Source, file.error() == QFileDevice::PermissionsError ? EACCES : EIO,
-                             file.errorString() + QStringLiteral(": ") + localPath);
-    const qint64 size = file.size();
-    ctx.AddToBackupSize(size);
-    const QDateTime modified = info.lastModified().toUTC();
-    Calling([&] { m_drive->Upload(&file, size, path, modified, ProgressOf(ctx)); });
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        throw LocalCopyError(LocalCopyError::Source, EIO, file.errorString() + QStringLiteral(": ") + localPath);
+    ctx.AddToBackupSize(info.size);
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(info.modifiedSecs, Qt::UTC);
+    Calling([&] { m_drive->Upload(&file, info.size, path, modified, ProgressOf(ctx)); });
     return orSuccess;
 }
+
+namespace {
+
+// The download's bytes into a file that takes the target's name only when
+// complete; blocks of zeros stay holes, so a sparse file comes back sparse.
+class TargetDevice : public QIODevice {
+public:
+    TargetDevice(const QString &target) : m_file(target, false) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return true; }
+    LocalTargetFile &File() { return m_file; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 size) override
+    {
+        m_file.WriteSkippingZeros(data, size_t(size));
+        return size;
+    }
+
+private:
+    LocalTargetFile m_file;
+};
+
+timespec TimeOf(const QDateTime &t)
+{
+    timespec ts{};
+    ts.tv_sec = time_t(t.toSecsSinceEpoch());
+    return ts;
+}
+
+} // namespace
 
 void CloudStorageSession::Download(FileOperationContext &ctx, const QString &localPath, const QString &path)
 {
     ctx.LogFileLine(QStringLiteral("Downloading the file:"), path);
-    const QFileInfo existing(localPath);
-    if (existing.exists() && !existing.isSymLink() && !existing.isWritable())
-        QFile::setPermissions(localPath, existing.permissions() | QFileDevice::WriteOwner);
     // The file appears under its name only when it arrived whole: a cut
     // transfer leaves the earlier file (or none), never a part.
-    QSaveFile out(localPath);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        throw LocalCopyError(LocalCopyError::Target, EACCES, out.errorString());
+    TargetDevice out(localPath);
     QDateTime modified;
     try {
         modified = Calling([&] { return m_drive->Download(path, &out, ProgressOf(ctx)); });
     } catch (const CloudItemMissing &) {
-        out.cancelWriting();
         throw DestinationEntryMissing(ctx.Translate(QStringLiteral("The file does not exist.")) + QLatin1Char(' ')
                                       + path);
-    } catch (...) {
-        out.cancelWriting();
-        throw;
     }
-    if (!out.flush())
-        throw LocalCopyError(LocalCopyError::Target, EIO, out.errorString());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     // The set's own files may hold passwords and every backed-up name.
-    if (FileOperationContext::IsInternalFile(path))
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (modified.isValid())
-        out.setFileTime(modified, QFileDevice::FileModificationTime);
-    if (!out.commit())
-        throw LocalCopyError(LocalCopyError::Target, EIO, out.errorString());
+    const unsigned permissions = FileOperationContext::IsInternalFile(path) ? 0600 : 0644;
+    out.File().Commit(permissions, TimeOf(now), TimeOf(modified.isValid() ? modified : now));
 }
 
 std::optional<bool> CloudStorageSession::FolderExists(const QString &remotePath)

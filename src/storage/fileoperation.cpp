@@ -287,3 +287,8 @@ std::optional<bool> TJob::RemoteFolderExists(const QString &remotePath)
 {
     return m_storage ? m_storage->FolderExists(remotePath) : std::nullopt;
 }
+
+QString TJob::ShownRemotePath(const QString &remotePath) const
+{
+    return m_storage ? m_storage->ShownPath(remotePath) : remotePath;
+}

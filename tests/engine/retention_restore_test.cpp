@@ -139,8 +139,9 @@ TEST_P(RetentionRestoreTest, ARemovedReadOnlyFileLosesItsAttributeOnRestore)
     const QString out = Restore(1);
     // The restored copy is read-only where the destination kept the
     // attribute; the next restore step has to take it away first.
-    if (Dest().KeepsReadOnly())
+    if (Dest().KeepsReadOnly()) {
         EXPECT_TRUE(Log().contains("Removing the read-only attribute: " + out + "/Data/r.txt"));
+    }
     EXPECT_FALSE(QFileInfo::exists(out + "/Data/r.txt"));
     EXPECT_EQ(ReadTree(out), ReadTree(Src()));
 }

@@ -209,6 +209,9 @@ def parent_of(lower):
 def make_handler(st):
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        # Headers and body leave in separate writes: without this, each
+        # reply waits for the client's delayed acknowledgement.
+        disable_nagle_algorithm = True
 
         def log_message(self, *args):
             pass
