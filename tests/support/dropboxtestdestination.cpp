@@ -1,6 +1,7 @@
 #include "support/dropboxtestdestination.h"
 
 #include "base/cloudcredentials.h"
+#include "cloud/credentialsfile.h"
 #include "cloud/tokenfile.h"
 #include "platform/folders.h"
 #include "servers/dropboxfake.h"
@@ -28,6 +29,11 @@ bool DropboxTestDestination::SetUp(const QString &scratch, QString *error)
     credentials.Strings[0] = DropboxFake::ClientId();
     credentials.Strings[1] = DropboxFake::ClientSecret();
     SetCloudCredentials(credentials);
+    // Programs that the tests start read them from the data folder.
+    if (!CloudCredentialsFile::Save(credentials, &why)) {
+        *error = why;
+        return false;
+    }
     if (!RefreshTokenFile::Write(CloudService::Dropbox, DropboxFake::IssueRefreshToken(), &why)) {
         *error = why;
         return false;
