@@ -5,6 +5,8 @@
 #include "engine/driveimage/driveimagekind.h"
 #include "engine/files/filesengine.h"
 #include "storage/ftpconnector.h"
+#include "storage/cloudconnector.h"
+#include "storage/dropboxdrive.h"
 #include "storage/localconnector.h"
 #include "storage/shareconnector.h"
 
@@ -16,6 +18,10 @@ void RegisterBuiltInParts()
     RegisterStorageConnector(dtLocalOrExternalDrive, std::make_shared<LocalFolderConnector>());
     RegisterStorageConnector(dtNetwork, std::make_shared<NetworkShareConnector>());
     RegisterStorageConnector(dtFTP, std::make_shared<FtpConnector>());
+    // Cloud destinations: one connector, one line per service.
+    auto cloud = std::make_shared<CloudConnector>();
+    cloud->AddService(CloudService::Dropbox, &DropboxDrive::Open);
+    RegisterStorageConnector(dtCloud, cloud);
 
     // Job kinds.
     JobKinds::Register(jkFilesAndFolders, FilesAndFoldersKind());

@@ -302,7 +302,10 @@ QByteArray TDropbox::ContentDownload(const QString &command, const QJsonObject &
             file->resize(0);
         else if (auto *buffer = qobject_cast<QBuffer *>(sink))
             buffer->buffer().clear();
-        sink->seek(0);
+        // A sequential sink (a file that takes its name when complete) only
+        // ever receives a 2xx reply's body, so it starts empty.
+        if (!sink->isSequential())
+            sink->seek(0);
         CloudRequest r;
         r.Url = FContentUrl + QStringLiteral("/2") + command;
         r.Headers = AuthHeaders();

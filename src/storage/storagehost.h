@@ -19,6 +19,8 @@ struct StorageOptions {
     bool dontLogCopyingInternalFiles = false;
     // Copies bypass the page cache.
     bool unbuffered = false;
+    // The proxy the connections of a cloud service go through.
+    TProxyOptions proxy;
 };
 
 class StorageHost {

@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "support/testenv.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -174,4 +175,113 @@ TEST_F(CloudCliTest, SaysWhatIsMissingOrNotThereYet)
     r = Cli({QStringLiteral("cloud"), QStringLiteral("credentials"), QStringLiteral("onedrive"),
              QStringLiteral("--client-id"), QStringLiteral("x")});
     EXPECT_EQ(r.code, 64); // QV_CLIENT_SECRET is set: OneDrive takes none
+}
+
+namespace {
+
+// Every file below `folder` (the fake's own folder left out) that holds
+// `secret` as UTF-8 or UTF-16 text.
+QStringList FilesHolding(const QString &folder, const QString &secret)
+{
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/dropbox-fake/")))
+            continue;
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray data = f.readAll();
+        const QByteArray utf16(reinterpret_cast<const char *>(secret.utf16()), secret.size() * 2);
+        if (data.contains(secret.toUtf8()) || data.contains(utf16))
+            found << path;
+    }
+    return found;
+}
+
+} // namespace
+
+TEST_F(CloudCliTest, AJobBacksUpToDropboxRefreshesEveryRunAndAsksForANewSignInWhenItExpired)
+{
+    StoreCredentials();
+    CliRun r = Cli({QStringLiteral("cloud"), QStringLiteral("login"), QStringLiteral("dropbox")}, FollowingBrowser());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    QList<CliRun> runs{r};
+
+    const QString src = TestEnv::Root() + QStringLiteral("/cloud-source");
+    TestEnv::WriteFile(src + QStringLiteral("/a.txt"), "first");
+    const QByteArray big = Pattern(4194304 + 1, 5);
+    TestEnv::WriteFile(src + QStringLiteral("/sub/big.bin"), big);
+    r = Cli({QStringLiteral("create"), QStringLiteral("Cloudy"), QStringLiteral("--source"), src, QStringLiteral("--to-cloud"),
+             QStringLiteral("dropbox:/backups")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    // Each run signs in anew with the stored refresh token.
+    for (int run = 0; run < 2; ++run) {
+        const int tokens = AccessTokensIssued();
+        if (run == 1)
+            TestEnv::WriteFile(src + QStringLiteral("/a.txt"), "second");
+        r = Cli({QStringLiteral("backup"), QStringLiteral("Cloudy")});
+        runs << r;
+        ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+        EXPECT_EQ(AccessTokensIssued(), tokens + 1);
+    }
+    EXPECT_FALSE(File(QStringLiteral("/backups/Cloudy.qvj")).isEmpty());
+
+    const QString out = TestEnv::Root() + QStringLiteral("/cloud-restored");
+    r = Cli({QStringLiteral("restore"), QStringLiteral("Cloudy"), QStringLiteral("--latest"), QStringLiteral("--to"), out});
+    runs << r;
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    QStringList restoredFiles;
+    QDirIterator it(out, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        restoredFiles << it.next().mid(out.size());
+    restoredFiles.sort();
+    ASSERT_EQ(restoredFiles.size(), 2) << restoredFiles.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(restoredFiles[1].endsWith(QStringLiteral("/sub/big.bin"))) << restoredFiles[1].toStdString();
+    QFile restored(out + restoredFiles[1]);
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(restored.readAll(), big);
+    QFile first(out + restoredFiles[0]);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), QByteArray("second"));
+
+    // A sign-in the service no longer takes stops the run with the message
+    // that sends the user to sign in again.
+    DropboxFake::Control({{QStringLiteral("revoke_refresh"), true}});
+    r = Cli({QStringLiteral("backup"), QStringLiteral("Cloudy")});
+    runs << r;
+    EXPECT_EQ(r.code, 3) << r.out.toStdString() << r.err.toStdString();
+    r = Cli({QStringLiteral("log"), QStringLiteral("Cloudy")});
+    runs << r;
+    EXPECT_TRUE(r.out.contains(QStringLiteral(
+        "ERROR: The cloud session has expired. You have to authorize again. Open the Cloud Client, and choose "
+        "\"DropBox\" in the dropdown menu of \"Connect\" button.")))
+        << r.out.toStdString();
+    runs << Cli({QStringLiteral("log"), QStringLiteral("Cloudy"), QStringLiteral("--history")});
+
+    // No token and no client secret in anything the program said or wrote
+    // outside its scrambled files.
+    QStringList secrets{DropboxFake::ClientSecret()};
+    for (const QJsonValue &v : DropboxFake::State().value(QStringLiteral("refresh_tokens")).toArray())
+        secrets << v.toString();
+    for (const QJsonValue &v : DropboxFake::State().value(QStringLiteral("access_tokens")).toArray())
+        secrets << v.toString();
+    for (const QString &secret : std::as_const(secrets)) {
+        for (const CliRun &run : std::as_const(runs)) {
+            EXPECT_FALSE(run.out.contains(secret));
+            EXPECT_FALSE(run.err.contains(secret));
+        }
+        EXPECT_EQ(FilesHolding(TestEnv::Root(), secret), QStringList());
+    }
+
+    // The services without a client yet are refused cleanly.
+    r = Cli({QStringLiteral("create"), QStringLiteral("Drive"), QStringLiteral("--source"), src,
+             QStringLiteral("--to-cloud"), QStringLiteral("google-drive:/b")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Google Drive is not available yet"))) << r.err.toStdString();
+    r = Cli({QStringLiteral("create"), QStringLiteral("Box"), QStringLiteral("--source"), src, QStringLiteral("--to-cloud"),
+             QStringLiteral("box:/b")});
+    EXPECT_EQ(r.code, 64);
 }

@@ -345,7 +345,9 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
     Write("Data/ok.txt", "fine");
     Write("Data/zz-after.txt", "after");
     QString refusedFile, refusedFolder;
-    if (Dest().StoredName(QStringLiteral("?")) != QStringLiteral("?")) {
+    if (Dest().NamesItRefuses(&refusedFile, &refusedFolder)) {
+        // The names its service keeps out.
+    } else if (Dest().StoredName(QStringLiteral("?")) != QStringLiteral("?")) {
         // A share holds "?" and ":" under a three-byte mapping each: names
         // that fit the source become longer than the server's file system
         // allows.

@@ -21,6 +21,7 @@
 // moment MOMENT the process writes its run log so far to TRACE_FILE + ".log"
 // and kills itself; with MOMENT 0 it runs to the end, writes its run log
 // there and exits with 0 (finished) or 3 (cancelled). 2: it could not start.
+#include "cloud/credentialsfile.h"
 #include "app/compositionroot.h"
 #include "options/options.h"
 #include "base/appstate.h"
@@ -197,6 +198,8 @@ int main(int argc, char **argv)
         return Fail(QStringLiteral("bad stamp or moment"));
 
     Folders::SetDataFolderOverride(args.at(1));
+    // As the programs start: the cloud services' credentials from the data folder.
+    CloudCredentialsFile::LoadIntoProcess();
     AppState::SetJobFileExtension(QStringLiteral(".qvj"));
     if (!LoadOptions(Options(), OptionsFilePath()))
         return Fail(QStringLiteral("cannot read the options file ") + OptionsFilePath());
@@ -212,6 +215,7 @@ int main(int argc, char **argv)
     CountDestinationOperations(dtLocalOrExternalDrive, moments);
     CountDestinationOperations(dtNetwork, moments);
     CountDestinationOperations(dtFTP, moments);
+    CountDestinationOperations(dtCloud, moments);
     // Direct: the worker itself stops at the moment it reports.
     const QMetaObject::Connection watch = QObject::connect(
         &job, &TJob::Changed, &job, [&] { moments.Reach("changed", moments.LastLogLine()); }, Qt::DirectConnection);

@@ -370,7 +370,8 @@ TEST_P(ScanSafetyTest, LinksDevicesPipesAndSocketsAreSkippedWithAWarningEach)
     for (const QString &line : skipped)
         EXPECT_TRUE(Log().contains("WARNING: The " + line)) << line.toStdString();
     // (The source is never read as a tree here: opening the pipe would wait.)
-    const std::string a = "a @" + std::to_string(QFileInfo(File("Data/a.txt")).lastModified().toMSecsSinceEpoch());
+    const qint64 ms = QFileInfo(File("Data/a.txt")).lastModified().toMSecsSinceEpoch();
+    const std::string a = "a @" + std::to_string(ms - ms % TreeTimeResolutionMs());
     EXPECT_EQ(ReadTree(RunDir(0), StateFileNames()), (Tree{{"Data", "<dir>"}, {"Data/a.txt", a}}));
     EXPECT_EQ(StoredState().PreviousLocalFilesList, QStringList{"Data/a.txt"});
     EXPECT_EQ(StoredState().PreviousLocalDirsList, QStringList{"Data"});

@@ -61,7 +61,8 @@ TEST(LayerRules, AUnitIncludesOnlyItselfAndTheUnitsBelowIt)
         {"storage", "net", true},
         {"zip", "storage", false},
         {"net", "storage", false},
-        {"cloud", "net", true}, // the cloud clients speak HTTPS through the libcurl glue
+        {"cloud", "net", true},     // the cloud clients speak through the libcurl glue
+        {"storage", "cloud", true}, // the cloud destinations are connectors over the clients
         {"net", "cloud", false},
         {"cloud", "storage", false},
         {"engine/common", "storage", true},

@@ -1,6 +1,7 @@
 #include "support/testdestination.h"
 
 #include "support/ftptestdestination.h"
+#include "support/dropboxtestdestination.h"
 #include "support/localtestdestination.h"
 #include "support/smbtestdestination.h"
 
@@ -20,6 +21,7 @@ const Registration kRegistrations[] = {
     {"smb", [] { return std::make_unique<SmbTestDestination>(); }},
     {"ftp", [] { return std::make_unique<FtpTestDestination>(false); }},
     {"ftps", [] { return std::make_unique<FtpTestDestination>(true); }},
+    {"dropbox", [] { return std::make_unique<DropboxTestDestination>(); }},
 };
 
 } // namespace

@@ -69,6 +69,15 @@ public:
     virtual QString UploadEvent() const { return QStringLiteral("Copying the file:"); }
     virtual QString RemoveTreeEvent() const { return QStringLiteral("Removing the full directory:"); }
 
+    // A file name and a folder name (below "Data/") that the kind's
+    // service refuses outright, when it has such names.
+    virtual bool NamesItRefuses(QString *file, QString *folder) const
+    {
+        (void)file;
+        (void)folder;
+        return false;
+    }
+
     // Stops the server as one that goes away in the middle of a run, and
     // starts it again. A kind without a server returns false from StopServer.
     virtual bool StopServer() { return false; }

@@ -452,7 +452,8 @@ bool BackupRun::ChainFolderMissing()
         const QString folder = JoinPath(m_run.BackupRoot, main.at(i));
         const std::optional<bool> exists = m_job.RemoteFolderExists(folder);
         if (exists && !*exists) {
-            m_job.AddWarningToLog(T(QStringLiteral("The directory does not exist:")) + QLatin1Char(' ') + folder);
+            m_job.AddWarningToLog(T(QStringLiteral("The directory does not exist:")) + QLatin1Char(' ')
+                                  + m_job.ShownRemotePath(folder));
             missing = true;
         }
     }
@@ -480,7 +481,7 @@ void BackupRun::RemoveFolders(const QStringList &names, bool reportFailures)
             || m_job.FileOperation(atRemoveRemoteNotEmptyFolder, QString(), folder, Retries(), false) != orSuccess) {
             if (reportFailures || !usable)
                 m_job.AddErrorToLog(T(QStringLiteral("Unable to remove the directory. Please remove it manually: "))
-                                    + QLatin1Char(' ') + folder);
+                                    + QLatin1Char(' ') + m_job.ShownRemotePath(folder));
         }
     }
 }
@@ -598,7 +599,8 @@ void BackupRun::StoreState()
     // an unfinished one.
     const QString flag = JoinPath(m_run.BackupRoot, BackupSet::StartFlagFile);
     if (m_job.FileOperation(atRemoveRemoteFile, QString(), flag, 0, false) != orSuccess)
-        m_job.AddErrorToLog(T(QStringLiteral("Unable to remove the file:")) + QLatin1Char(' ') + flag + QStringLiteral(" (")
+        m_job.AddErrorToLog(T(QStringLiteral("Unable to remove the file:")) + QLatin1Char(' ') + m_job.ShownRemotePath(flag)
+                            + QStringLiteral(" (")
                             + m_job.LastFileOperationOutcome().error + QLatin1Char(')'));
     // 13.7
     if (!Cancelling() && !m_run.Settings.Backup.RemoveOldBackupsBeforeStartingNewBackup)

@@ -262,7 +262,7 @@ bool RestoreRun::RestoreFolderSteps(const QString &folder)
         throw QvError(T(QStringLiteral("The directory does not exist:")) + QLatin1Char(' ')
                       + m_job.JobOptions.General.PathForTempFiles);
     LocalFileSystem().MakePath(temp);
-    m_job.AddFileEventToLog(QStringLiteral("Restoring the directory:"), folder);
+    m_job.AddFileEventToLog(QStringLiteral("Restoring the directory:"), m_job.ShownRemotePath(folder));
 
     // 2.
     QStringList files, folders, removedFolders, removedFiles;
