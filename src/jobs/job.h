@@ -112,7 +112,7 @@ public:
     bool EnsureLogFolder();
     // Saves the run log under `stamp` ("yyyy-MM-dd hh;mm;ss"), appends the stamp to
     // LogList and trims old logs. Does nothing when the log folder is missing.
-    void SaveRunLog(const QString &stamp);
+    void SaveRunLog(const QString &runStamp);
     void RemoveOldLogs();
     QString LogFilePath(const QString &stamp) const; // LogFolderPath / stamp + ".txt"
     static QString RunStamp(const QDateTime &start);
@@ -173,6 +173,9 @@ public:
     // answer, or nullopt when it gives none (not connected, a failure, or a
     // kind that cannot tell without a listing). Logs nothing.
     std::optional<bool> RemoteFolderExists(const QString &remotePath);
+    // A destination path as the run log shows it (a cloud service's path
+    // with its leading "/"); the path itself when not connected.
+    QString ShownRemotePath(const QString &remotePath) const;
     // The archive writer of the current run; set by the engine for ZIP runs.
     std::shared_ptr<JobArchiver> Archiver;
 

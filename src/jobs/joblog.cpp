@@ -111,11 +111,23 @@ bool TJob::EnsureLogFolder()
     return false;
 }
 
-void TJob::SaveRunLog(const QString &stamp)
+void TJob::SaveRunLog(const QString &runStamp)
 {
     const QString folder = LogFolderPath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
+    // The list is in the order of the runs, and the newest log is its last
+    // entry. A backup may name its run a second after its start (so that
+    // its folder does not take the name of the run before it); a run that
+    // starts within that second would then sort before the newest and
+    // replace an older run's log. Its log takes the second after the
+    // newest instead.
+    QString stamp = runStamp;
+    if (!LogList.isEmpty() && stamp < LogList.last()) {
+        const QDateTime newest = QLocale::c().toDateTime(LogList.last(), QStringLiteral("yyyy-MM-dd hh;mm;ss"));
+        if (newest.isValid())
+            stamp = RunStamp(newest.addSecs(1));
+    }
     const QString path = LogFilePath(stamp);
     QString error;
     bool written = false;

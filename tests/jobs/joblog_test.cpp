@@ -118,6 +118,30 @@ TEST_F(JobLog, SaveRunLogWritesTheFileAndRemembersTheStamp)
     EXPECT_TRUE(EventTexts().isEmpty());
 }
 
+TEST_F(JobLog, ARunWhoseStampSortsBeforeTheNewestLogTakesTheSecondAfterIt)
+{
+    // A backup named its run a second after its start; the next run started
+    // within that second. Its log must neither replace the older run's log
+    // nor hide behind the newest one.
+    ASSERT_TRUE(job.EnsureLogFolder());
+    const auto stampAt = [](int second) { return TJob::RunStamp(QDateTime(QDate(2024, 3, 9), QTime(7, 5, second))); };
+    job.AddToLog(QStringLiteral("first"));
+    job.SaveRunLog(stampAt(1));
+    job.ClearRunLog();
+    job.AddToLog(QStringLiteral("second"));
+    job.SaveRunLog(stampAt(2));
+    job.ClearRunLog();
+    job.AddToLog(QStringLiteral("third"));
+    job.SaveRunLog(stampAt(1));
+    EXPECT_EQ(job.LogList, (QStringList{stampAt(1), stampAt(2), stampAt(3)}));
+    const auto logOf = [this](const QString &stamp) {
+        return QString::fromUtf8(TestEnv::ReadFile(LogFolder() + QLatin1Char('/') + stamp + QStringLiteral(".txt")));
+    };
+    EXPECT_TRUE(logOf(stampAt(1)).contains(QStringLiteral("first")));
+    EXPECT_TRUE(logOf(stampAt(2)).contains(QStringLiteral("second")));
+    EXPECT_TRUE(logOf(stampAt(3)).contains(QStringLiteral("third")));
+}
+
 TEST_F(JobLog, LogFolderThatCannotBeCreatedIsReported)
 {
     TestEnv::WriteFile(Root() + QStringLiteral("/plainfile"), "x");
