@@ -99,6 +99,11 @@ QString CloudFake::BaseUrl() const
     return QStringLiteral("https://127.0.0.1:%1").arg(running(m_script).port.port());
 }
 
+QString CloudFake::CaPath() const
+{
+    return running(m_script).ca.CaPath();
+}
+
 QByteArray CloudFake::Request(const QByteArray &method, const QString &url, const QByteArray &body,
                               const QByteArray &contentType, QByteArray *location, long *status) const
 {

@@ -17,6 +17,8 @@ public:
     // of XDG_CONFIG_HOME. False with `error` when it cannot run.
     bool Start(const QString &clientId, const QString &clientSecret, QString *error);
     QString BaseUrl() const;
+    // The CA that signed the fake's certificate (PEM).
+    QString CaPath() const;
 
     QJsonObject State() const;
     // The reply of /__control.
