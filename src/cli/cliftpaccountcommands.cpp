@@ -117,10 +117,8 @@ int RemoveAccount(const QStringList &argv)
     // The jobs keep the ID; their next connection fails. Say which ones.
     QStringList users;
     for (const auto &job : context.Core().Jobs().Jobs()) {
-        const auto *files = qobject_cast<const TJob_FilesAndFolders *>(job.get());
-        if (files && files->DestinationSettings.DestinationType == dtFTP
-            && files->DestinationSettings.FTP.AccountID == removed.ID)
-            users.append(files->stJobName);
+        if (job->DestinationSettings.DestinationType == dtFTP && job->DestinationSettings.FTP.AccountID == removed.ID)
+            users.append(job->stJobName);
     }
     CliOut::Out(QStringLiteral("Removed the FTP account %1 (%2).").arg(removed.ID).arg(removed.AccName));
     if (!users.isEmpty())

@@ -61,7 +61,7 @@ TEST(LayerRules, AUnitIncludesOnlyItselfAndTheUnitsBelowIt)
         {"storage", "net", true},
         {"zip", "storage", false},
         {"net", "storage", false},
-        {"cloud", "net", false},
+        {"cloud", "net", true}, // the cloud clients speak HTTPS through the libcurl glue
         {"net", "cloud", false},
         {"cloud", "storage", false},
         {"engine/common", "storage", true},
