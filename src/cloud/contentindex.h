@@ -14,6 +14,7 @@
 // folder holds several items of one name (Google Drive allows it), the
 // first listed keeps the path.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -29,9 +30,25 @@ public:
     void Build(const Lister &list, const QString &jobFolder, bool fullWalk)
     {
         m_items.clear();
+        m_listed.clear();
         const QString job = QLatin1Char('/') + jobFolder + QLatin1Char('/');
         Walk(list, QString(), QString(), job, fullWalk);
     }
+
+    // Lists one more folder (its record at `folderPath`, or the root for
+    // "/"): its items are indexed, the folder is marked as listed.
+    void AddListing(const Lister &list, const QString &folderID, const QString &folderPath)
+    {
+        const QString base = Normal(folderPath) == QLatin1String("/") ? QString() : Normal(folderPath);
+        list(folderID, [&](Record *r) {
+            const QString key = base + QLatin1Char('/') + r->Title();
+            if (!m_items.contains(key))
+                m_items.insert(key, r);
+        });
+        m_listed.insert(base.isEmpty() ? QStringLiteral("/") : base);
+    }
+    // Whether the folder's items are all in the index.
+    bool IsListed(const QString &folderPath) const { return m_listed.contains(Normal(folderPath)); }
 
     // The record at `path`, or null.
     Record *Find(const QString &path) const { return m_items.value(Normal(path), nullptr); }
@@ -39,16 +56,29 @@ public:
 
     // Puts `record` at `path`, replacing what was there.
     void Put(const QString &path, Record *record) { m_items.insert(Normal(path), record); }
+    // A folder the job made itself holds nothing else: it counts as listed.
+    void PutNewFolder(const QString &path, Record *record)
+    {
+        Put(path, record);
+        m_listed.insert(Normal(path));
+    }
 
     // Drops `path` and every path below it.
     void Remove(const QString &path)
     {
         const QString p = Normal(path);
         m_items.remove(p);
+        m_listed.remove(p);
         const QString below = p + QLatin1Char('/');
         for (auto it = m_items.begin(); it != m_items.end();) {
             if (it.key().startsWith(below))
                 it = m_items.erase(it);
+            else
+                ++it;
+        }
+        for (auto it = m_listed.begin(); it != m_listed.end();) {
+            if (it->startsWith(below))
+                it = m_listed.erase(it);
             else
                 ++it;
         }
@@ -70,6 +100,10 @@ public:
         }
         for (auto it = moved.begin(); it != moved.end(); ++it)
             m_items.insert(it.key(), it.value());
+        QSet<QString> listed;
+        for (const QString &l : std::as_const(m_listed))
+            listed.insert(l == f || l.startsWith(below) ? t + l.mid(f.size()) : l);
+        m_listed = listed;
     }
 
     // Every indexed path, sorted (for tests and diagnostics).
@@ -107,6 +141,7 @@ private:
     void Walk(const Lister &list, const QString &folderID, const QString &folderPath, const QString &job, bool fullWalk)
     {
         QList<QPair<QString, QString>> descend;
+        m_listed.insert(folderPath.isEmpty() ? QStringLiteral("/") : folderPath);
         list(folderID, [&](Record *r) {
             const QString key = folderPath + QLatin1Char('/') + r->Title();
             if (m_items.contains(key))
@@ -123,4 +158,5 @@ private:
     }
 
     QHash<QString, Record *> m_items;
+    QSet<QString> m_listed;
 };

@@ -132,6 +132,12 @@ TYPED_TEST(ContentIndexTest, TheShortWalkListsTheWayAndTheJobFolderTheFullWalkEv
     EXPECT_EQ(index.Find(QStringLiteral("/backups/Docs"))->ID(), docs->ID());
     EXPECT_TRUE(index.Find(QStringLiteral("/backups/Docs/"))->IsDir());
     EXPECT_EQ(index.Find(QStringLiteral("/other/x")), nullptr);
+    EXPECT_TRUE(index.IsListed(QStringLiteral("/backups/Docs")));
+    EXPECT_FALSE(index.IsListed(QStringLiteral("/other")));
+    // A folder beside the way can be listed later, on demand.
+    index.AddListing(ListerOf(side), other->ID(), QStringLiteral("/other"));
+    EXPECT_TRUE(index.Contains(QStringLiteral("/other/x")));
+    EXPECT_TRUE(index.IsListed(QStringLiteral("/other")));
 
     const int beforeFull = int(TypeParam::Listed().size());
     index.Build(ListerOf(side), QStringLiteral("backups/Docs"), true);
@@ -145,6 +151,7 @@ TYPED_TEST(ContentIndexTest, TheShortWalkListsTheWayAndTheJobFolderTheFullWalkEv
     index.Rename(QStringLiteral("/backups/Docs/2024-01"), QStringLiteral("/backups/Docs/old"));
     EXPECT_EQ(index.Find(QStringLiteral("/backups/Docs/old/deep/a.txt"))->Title(), QStringLiteral("a.txt"));
     EXPECT_FALSE(index.Contains(QStringLiteral("/backups/Docs/2024-01/deep")));
+    EXPECT_TRUE(index.IsListed(QStringLiteral("/backups/Docs/old/deep")));
     index.Remove(QStringLiteral("/backups/Docs/old"));
     EXPECT_EQ(index.Paths().filter(QStringLiteral("/old")), QStringList());
     EXPECT_TRUE(index.Contains(QStringLiteral("/backups/Docs/state.qvl")));
