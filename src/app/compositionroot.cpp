@@ -4,6 +4,8 @@
 #include "engine/common/jobkindregistry.h"
 #include "engine/driveimage/driveimagekind.h"
 #include "engine/files/filesengine.h"
+#include "storage/cloudconnector.h"
+#include "storage/dropboxdrive.h"
 #include "storage/localconnector.h"
 #include "storage/shareconnector.h"
 
@@ -14,6 +16,10 @@ void RegisterBuiltInParts()
     // Destination kinds.
     RegisterStorageConnector(dtLocalOrExternalDrive, std::make_shared<LocalFolderConnector>());
     RegisterStorageConnector(dtNetwork, std::make_shared<NetworkShareConnector>());
+    // Cloud destinations: one connector, one line per service.
+    auto cloud = std::make_shared<CloudConnector>();
+    cloud->AddService(CloudService::Dropbox, &DropboxDrive::Open);
+    RegisterStorageConnector(dtCloud, cloud);
 
     // Job kinds.
     JobKinds::Register(jkFilesAndFolders, FilesAndFoldersKind());

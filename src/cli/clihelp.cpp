@@ -15,7 +15,8 @@ Commands:
       One line per job, separated by tabs: name, kind, status, last result.
 
   create NAME --source PATH [--source PATH ...]
-         (--to DIR | --to-smb UNC [--user U] [--password P] | --to-ftp ID[:/subfolder])
+         (--to DIR | --to-smb UNC [--user U] [--password P] | --to-ftp ID[:/subfolder]
+          | --to-cloud SERVICE[:/subfolder])
          [--type incremental|differential|full|sync]
          [--full-every N | --full-when-percent P] [--keep N] [--remove-old-first]
          [--include-ext "txt;doc" | --exclude-ext "tmp;bak"]
@@ -31,6 +32,10 @@ Commands:
       --to-ftp        a folder on the server of an FTP account (see ftp-account
                       below): the account's ID, then ":" and the folder ("/"
                       when left out), e.g. --to-ftp 2:/backups/laptop
+      --to-cloud      a folder of a cloud service (dropbox; google-drive and
+                      onedrive are not available yet), e.g.
+                      --to-cloud dropbox:/backups/laptop; sign in first with
+                      "cloud login SERVICE"
       --type          the kind of backup set (default incremental; sync keeps one
                       mirror copy of the sources)
       --full-every N  an incremental or differential job makes a full copy after

@@ -11,6 +11,7 @@
 #include "jobs/jobrules.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
+#include "storage/cloudconnector.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,6 +40,13 @@ int RunCreateCommand(const QStringList &args)
     if (destination.DestinationType == dtFTP && FindFTPAccountIndex(Options(), destination.FTP.AccountID) < 0)
         throw UsageError(QStringLiteral("There is no FTP account with the ID %1; \"quorvane-cli ftp-account list\" "
                                         "shows them.").arg(destination.FTP.AccountID));
+    if (destination.DestinationType == dtCloud) {
+        const std::optional<CloudService> service = CloudServiceOfName(destination.Cloud.ServiceName);
+        if (!service || !CloudServiceAvailable(*service)) {
+            CliOut::Err(QStringLiteral("%1 is not available yet as a destination.").arg(destination.Cloud.ServiceName));
+            return ExitCode::Failed;
+        }
+    }
     QString message;
     if (!context.LockJobsList(&message)) {
         CliOut::Err(message);

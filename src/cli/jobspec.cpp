@@ -5,6 +5,7 @@
 #include "base/paths.h"
 #include "jobs/destinationinsource.h"
 #include "jobs/jobrules.h"
+#include "cloud/cloudservice.h"
 #include "jobs/ftpdestination.h"
 #include "jobs/jobtext.h"
 #include "platform/mountpoints.h"
@@ -24,7 +25,7 @@ struct CreateOptions {
     QString name;
     bool nameGiven = false;
     QStringList sources;
-    std::optional<QString> to, toSmb, toFtp, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
+    std::optional<QString> to, toSmb, toFtp, toCloud, user, password, type, fullEvery, fullPercent, keep, includeExt, excludeExt, zip,
         zipPassword, zipEncryption, zipLevel, noCompressExt, weekdays, monthdays;
     QStringList times;
     bool removeOldFirst = false;
@@ -64,6 +65,8 @@ CreateOptions readOptions(const QStringList &args)
             once(o.toSmb);
         else if (opt == QLatin1String("to-ftp"))
             once(o.toFtp);
+        else if (opt == QLatin1String("to-cloud"))
+            once(o.toCloud);
         else if (opt == QLatin1String("user"))
             once(o.user);
         else if (opt == QLatin1String("password"))
@@ -256,12 +259,34 @@ std::unique_ptr<TJob_FilesAndFolders> JobFromCreateArguments(const QStringList &
     exclusive(o.to, "to", o.toSmb, "to-smb");
     exclusive(o.to, "to", o.toFtp, "to-ftp");
     exclusive(o.toSmb, "to-smb", o.toFtp, "to-ftp");
-    if (!o.to && !o.toSmb && !o.toFtp)
-        usage(QStringLiteral("The job needs a destination: --to DIR, --to-smb UNC or --to-ftp ID:/subfolder."));
+    exclusive(o.to, "to", o.toCloud, "to-cloud");
+    exclusive(o.toSmb, "to-smb", o.toCloud, "to-cloud");
+    exclusive(o.toFtp, "to-ftp", o.toCloud, "to-cloud");
+    if (!o.to && !o.toSmb && !o.toFtp && !o.toCloud)
+        usage(QStringLiteral("The job needs a destination: --to DIR, --to-smb UNC, --to-ftp ID:/subfolder or "
+                             "--to-cloud SERVICE:/subfolder."));
     if (!o.toSmb && (o.user || o.password))
         usage(QStringLiteral("The options --user and --password belong to --to-smb."));
     TDestinationSettings &d = job->DestinationSettings;
-    if (o.toFtp) {
+    if (o.toCloud) {
+        // "SERVICE" or "SERVICE:/subfolder".
+        const QString spec = *o.toCloud;
+        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        const QString word = (colon < 0 ? spec : spec.left(colon)).trimmed();
+        const std::optional<CloudService> service = CloudServices::FromWord(word);
+        if (!service)
+            usage(QStringLiteral("The option --to-cloud needs a service (dropbox, google-drive or onedrive) and a "
+                                 "subfolder, as SERVICE:/subfolder, not \"%1\".").arg(spec));
+        QString subfolder = colon < 0 ? QString() : spec.mid(colon + 1).trimmed();
+        const QString problem = FtpSubfolderError(subfolder);
+        if (!problem.isEmpty())
+            usage(QStringLiteral("--to-cloud: ") + problem);
+        if (!subfolder.startsWith(QLatin1Char('/')))
+            subfolder.prepend(QLatin1Char('/'));
+        d.DestinationType = dtCloud;
+        d.Cloud.ServiceName = CloudServices::MenuName(*service);
+        d.Cloud.Subfolder = subfolder;
+    } else if (o.toFtp) {
         // "ID" or "ID:/subfolder"; the account itself is looked up once the
         // options are loaded (FtpAccountOfJob).
         const QString spec = *o.toFtp;

@@ -141,14 +141,18 @@ public:
     TDFileInfo *GetDeltaItem(int index) const;
 
     // Uploads. `stream` is read from its start; its position is changed.
-    TDFileInfo *Upload(QIODevice *stream, const QString &pathName);
-    TDFileInfo *UploadInSession(QIODevice *stream, const QString &pathName, qint64 chunkSize);
+    // A valid `clientModified` (UTC, whole seconds kept) is sent as the
+    // file's own modification time ("client_modified"), which downloads
+    // give back.
+    TDFileInfo *Upload(QIODevice *stream, const QString &pathName, const QDateTime &clientModified = {});
+    TDFileInfo *UploadInSession(QIODevice *stream, const QString &pathName, qint64 chunkSize,
+                                const QDateTime &clientModified = {});
     QString UploadSessionStart(QIODevice *contentStream, bool close);
     void UploadSessionAppend(const QString &sessionID, qint64 offset, QIODevice *contentStream, bool close);
     // `mode` "add", "overwrite", or "update" with the revision it replaces.
     TDFileInfo *UploadSessionFinish(const QString &sessionID, qint64 offset, const QString &path,
                                     QIODevice *contentStream, const QString &mode, bool autoRename, bool mute,
-                                    const QString &updateRevision = {});
+                                    const QString &updateRevision = {}, const QDateTime &clientModified = {});
     TDFileInfoList *UploadSessionFinishBatch(const QList<TDSessionCommit> &entries, QString &jobID,
                                              const QString &mode, bool autoRename, bool mute);
     TDFileInfoList *UploadSessionFinishBatchCheck(const QString &jobID);

@@ -41,6 +41,14 @@ QJsonValue WriteMode(const QString &mode, const QString &revision)
     return QStringLiteral("overwrite");
 }
 
+// "client_modified" of a commit: the service keeps whole seconds in UTC.
+void AddClientModified(QJsonObject &commit, const QDateTime &clientModified)
+{
+    if (clientModified.isValid())
+        commit.insert(QStringLiteral("client_modified"),
+                      clientModified.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+}
+
 QString Summary(const QByteArray &body)
 {
     const QString summary = QJsonDocument::fromJson(body).object().value(QLatin1String("error_summary")).toString();
@@ -66,7 +74,7 @@ QByteArray ReadChunk(QIODevice *stream, qint64 offset, qint64 length)
 
 } // namespace
 
-TDFileInfo *TDropbox::Upload(QIODevice *stream, const QString &pathName)
+TDFileInfo *TDropbox::Upload(QIODevice *stream, const QString &pathName, const QDateTime &clientModified)
 {
     if (!stream)
         throw QvError(QStringLiteral("Stream can not be nil"));
@@ -74,10 +82,11 @@ TDFileInfo *TDropbox::Upload(QIODevice *stream, const QString &pathName)
     const qint64 size = ContentSize(stream);
     if (size >= kMaxRequestBytes)
         throw QvError(QStringLiteral("Dropbox API does not allow to upload files larger than 150MB"));
-    const QJsonObject args{{QStringLiteral("path"), pathName},
-                           {QStringLiteral("mode"), QStringLiteral("overwrite")},
-                           {QStringLiteral("autorename"), false},
-                           {QStringLiteral("mute"), false}};
+    QJsonObject args{{QStringLiteral("path"), pathName},
+                     {QStringLiteral("mode"), QStringLiteral("overwrite")},
+                     {QStringLiteral("autorename"), false},
+                     {QStringLiteral("mute"), false}};
+    AddClientModified(args, clientModified);
     QByteArray body;
     try {
         body = ContentUpload(QStringLiteral("/files/upload"), args, stream, size);
@@ -115,13 +124,14 @@ void TDropbox::UploadSessionAppend(const QString &sessionID, qint64 offset, QIOD
 
 TDFileInfo *TDropbox::UploadSessionFinish(const QString &sessionID, qint64 offset, const QString &path,
                                           QIODevice *contentStream, const QString &mode, bool autoRename, bool mute,
-                                          const QString &updateRevision)
+                                          const QString &updateRevision, const QDateTime &clientModified)
 {
     RefuseLargeChunk(contentStream);
-    const QJsonObject commit{{QStringLiteral("path"), path},
-                             {QStringLiteral("mode"), WriteMode(mode, updateRevision)},
-                             {QStringLiteral("autorename"), autoRename},
-                             {QStringLiteral("mute"), mute}};
+    QJsonObject commit{{QStringLiteral("path"), path},
+                       {QStringLiteral("mode"), WriteMode(mode, updateRevision)},
+                       {QStringLiteral("autorename"), autoRename},
+                       {QStringLiteral("mute"), mute}};
+    AddClientModified(commit, clientModified);
     const QByteArray body = ContentUpload(
         QStringLiteral("/files/upload_session/finish"),
         QJsonObject{{QStringLiteral("cursor"), Cursor(sessionID, offset)}, {QStringLiteral("commit"), commit}},
@@ -153,7 +163,8 @@ TDFileInfoList *TDropbox::UploadSessionFinishBatchCheck(const QString &jobID)
         nullptr, false);
 }
 
-TDFileInfo *TDropbox::UploadInSession(QIODevice *stream, const QString &pathName, qint64 chunkSize)
+TDFileInfo *TDropbox::UploadInSession(QIODevice *stream, const QString &pathName, qint64 chunkSize,
+                                      const QDateTime &clientModified)
 {
     if (!stream)
         throw QvError(QStringLiteral("Stream can not be nil"));
@@ -163,7 +174,7 @@ TDFileInfo *TDropbox::UploadInSession(QIODevice *stream, const QString &pathName
         throw QvError(QStringLiteral("The chunk size of an upload must be positive"));
     const qint64 size = ContentSize(stream);
     if (size == 0)
-        return Upload(stream, pathName);
+        return Upload(stream, pathName, clientModified);
 
     struct ProgressBase {
         TDropbox *d;
@@ -204,7 +215,8 @@ TDFileInfo *TDropbox::UploadInSession(QIODevice *stream, const QString &pathName
                 offset += chunk.size();
             } else {
                 TDFileInfo *record =
-                    UploadSessionFinish(sessionID, offset, pathName, &buffer, QStringLiteral("overwrite"), false, false);
+                    UploadSessionFinish(sessionID, offset, pathName, &buffer, QStringLiteral("overwrite"), false, false,
+                                        QString(), clientModified);
                 forget(sessionID);
                 return record;
             }

@@ -28,6 +28,19 @@ public:
     using QvError::QvError;
 };
 
+// The destination is busy and said how long to wait (a cloud service's 429,
+// or 503 with Retry-After). The frame's next attempt waits at least that
+// long, and a failure that another attempt follows is no error of the run:
+// only the wait is logged.
+class DestinationThrottled : public QvError {
+public:
+    DestinationThrottled(const QString &message, int waitSeconds) : QvError(message), m_waitSeconds(waitSeconds) {}
+    int WaitSeconds() const { return m_waitSeconds; }
+
+private:
+    int m_waitSeconds;
+};
+
 // The errno values that mean that a name is refused: ENAMETOOLONG, EILSEQ,
 // and EINVAL (a network share, like a FAT or exFAT drive, answers a name
 // with characters it does not allow, such as "?" or ":", with it).

@@ -208,7 +208,8 @@ TOperationResult TJob::FileOperation(TFileOperationType csOperationType, const Q
     }
     TOperationResult result = orERROR_RemoteAccess;
     const int retries = std::max(0, RetryCount);
-    const int waitSec = JobOptions.Processing.IfDestinationNotAvailable_Wait_Sec;
+    const int configuredWait = JobOptions.Processing.IfDestinationNotAvailable_Wait_Sec;
+    int waitSec = configuredWait;
     for (int attempt = 0; result != orSuccess && CancelCurrentFileOperation.load() == 0 && attempt <= retries;) {
         if (attempt > 0) {
             AddToLog(FillPercentS(JobTranslate(QStringLiteral("Retry after %s seconds.")),
@@ -219,6 +220,7 @@ TOperationResult TJob::FileOperation(TFileOperationType csOperationType, const Q
                 break;
         }
         ++attempt;
+        waitSec = configuredWait;
         result = orERROR_RemoteAccess;
         m_lastOutcome.entryMissing = false;
         try {
@@ -238,6 +240,15 @@ TOperationResult TJob::FileOperation(TFileOperationType csOperationType, const Q
             // error): no fault of the destination, and no retry helps. Like
             // the first copy of a transfer through the temporary folder, it
             // is skipped, silently for a file in use when the options say so.
+            // A busy destination names its wait: the next attempt waits at
+            // least that long, and only a last attempt's refusal is an error.
+            if (const auto *busy = dynamic_cast<const DestinationThrottled *>(&e)) {
+                waitSec = std::max(configuredWait, busy->WaitSeconds());
+                if (attempt <= retries) {
+                    session->AttemptFailed(ctx);
+                    continue;
+                }
+            }
             const auto *copyError = dynamic_cast<const LocalCopyError *>(&e);
             if (copyError && copyError->side() == LocalCopyError::Source && op == atCopyFromLocalToRemoteFile) {
                 if (!(JobOptions.Processing.SkipLockedFiles && copyError->inUse()))

@@ -53,6 +53,7 @@ StorageOptions JobStorageHost::Options() const
     StorageOptions o;
     o.dontLogCopyingInternalFiles = m_job.JobOptions.Logging.DontLogCopyingInternalFiles;
     o.unbuffered = m_job.JobOptions.Processing.DontUseBufferingForCopyOperations;
+    o.proxy = m_job.JobOptions.Proxy;
     return o;
 }
 

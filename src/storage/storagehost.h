@@ -6,6 +6,7 @@
 // them see a job only through this interface; the job side provides it
 // (JobStorageHost over a TJob). No method throws.
 #include "jobs/jobtypes.h"
+#include "options/options.h"
 
 #include <QString>
 #include <atomic>
@@ -17,6 +18,8 @@ struct StorageOptions {
     bool dontLogCopyingInternalFiles = false;
     // Copies bypass the page cache.
     bool unbuffered = false;
+    // The proxy the connections of a cloud service go through.
+    TProxyOptions proxy;
 };
 
 class StorageHost {

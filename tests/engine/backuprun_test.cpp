@@ -68,9 +68,9 @@ TEST_P(BackupRunTest, FirstIncrementalRunIsAFullCopyWithMarkerAndStartFlag)
     // The start flag was uploaded before the first copy and removed after
     // the job file.
     const QStringList log = Log();
-    const qsizetype flagUp = IndexOf(log, "Copying the file: " + TempRoot() + "/Job/_startflag.qvl");
+    const qsizetype flagUp = IndexOf(log, Dest().UploadText() + " " + TempRoot() + "/Job/_startflag.qvl");
     const qsizetype firstCopy = IndexOf(log, "Copying the file: " + File("Data/a.txt"));
-    const qsizetype jobFileUp = IndexOf(log, "Copying the file: " + TempRoot() + "/Job.qvj");
+    const qsizetype jobFileUp = IndexOf(log, Dest().UploadText() + " " + TempRoot() + "/Job.qvj");
     const qsizetype flagDown = IndexOf(log, "Removing the file: " + RemoteSetPath() + "/_startflag.qvl");
     EXPECT_GE(flagUp, 0);
     EXPECT_GT(firstCopy, flagUp);

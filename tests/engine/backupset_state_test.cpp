@@ -82,7 +82,7 @@ TEST_P(BackupSetStateTest, AStartFlagNamingAListedFolderLeavesThatPointAlone)
         RunBackup();
         trees.push_back(ReadTree(Src()));
         EXPECT_FALSE(Job().LastJobResult.Cancelled);
-        EXPECT_FALSE(LogHasLineStartingWith("Removing the full directory:"));
+        EXPECT_FALSE(LogHasLineStartingWith(Dest().FullFolderRemovalText()));
         EXPECT_FALSE(LogHasLineStartingWith("Renaming the directory:"));
         EXPECT_EQ(RunFolders().value(1), second);
         EXPECT_EQ(RunFolders().size(), 3);
@@ -116,7 +116,7 @@ TEST_P(BackupSetStateTest, AnEmptyOrUnreadableStartFlagRemovesNothingOutsideAMir
         RunBackup();
         EXPECT_TRUE(Log().contains("WARNING: The previous backup has been cancelled and the backup files may be "
                                    "corrupted."));
-        EXPECT_FALSE(LogHasLineStartingWith("Removing the full directory:"));
+        EXPECT_FALSE(LogHasLineStartingWith(Dest().FullFolderRemovalText()));
         EXPECT_TRUE(QFileInfo::exists(DestDir() + "/Job.qvj"));
         EXPECT_EQ(RunFolders().mid(0, 2), before);
         ExpectPointsRestore(trees);
@@ -269,8 +269,8 @@ TEST_P(BackupSetStateTest, AChangedBackupTypeKeepsTheOldSetUntilTheNewOneHasAPoi
         EXPECT_EQ(Entries(SetDir()), QStringList{now[0]});
         // The copy was made before the old folders went.
         const QStringList log = Log();
-        EXPECT_GT(log.indexOf("Removing the full directory: " + RemoteSetPath() + "/" + old[0]),
-                  log.indexOf("Copying the file: " + TempRoot() + "/Job.qvj"));
+        EXPECT_GT(log.indexOf(FullFolderRemoval(RemoteSetPath() + "/" + old[0])),
+                  log.indexOf(Dest().UploadText() + " " + TempRoot() + "/Job.qvj"));
         EXPECT_EQ(ReadTree(Restore(0)), ReadTree(Src()));
     }
 }
@@ -291,7 +291,7 @@ TEST_P(BackupSetStateTest, AChangeToOrFromAMirrorReplacesTheSetFirst)
         RunBackup();
         EXPECT_FALSE(Job().LastJobResult.Cancelled);
         const QStringList log = Log();
-        const qsizetype removal = log.indexOf("Removing the full directory: " + RemoteSetPath());
+        const qsizetype removal = log.indexOf(FullFolderRemoval(RemoteSetPath()));
         EXPECT_GE(removal, 0);
         EXPECT_LT(removal, log.indexOf("Starting the directory backup: " + Src() + "/Data"));
         if (toMirror) {
@@ -345,7 +345,9 @@ TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
     Write("Data/ok.txt", "fine");
     Write("Data/zz-after.txt", "after");
     QString refusedFile, refusedFolder;
-    if (!Dest().IsLocalFolder()) {
+    if (Dest().NamesItRefuses(&refusedFile, &refusedFolder)) {
+        // The names its service keeps out.
+    } else if (!Dest().IsLocalFolder()) {
         // A share holds "?" and ":" under a three-byte mapping each: names
         // that fit the source become longer than the server's file system
         // allows.

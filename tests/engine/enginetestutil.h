@@ -52,6 +52,14 @@ inline std::string DestinationName(const ::testing::TestParamInfo<std::string> &
 // A file's content and modification time, or a folder, as a comparable text.
 using Tree = std::map<std::string, std::string>;
 
+// The resolution at which ReadTree shows modification times: the finest
+// the destination under test keeps (EngineFixture sets it).
+inline qint64 &TreeTimeResolutionMs()
+{
+    static qint64 resolution = 1;
+    return resolution;
+}
+
 inline Tree ReadTree(const QString &root, const QStringList &skipNames = {})
 {
     Tree tree;
@@ -67,8 +75,9 @@ inline Tree ReadTree(const QString &root, const QStringList &skipNames = {})
         } else {
             QFile f(fi.filePath());
             EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << fi.filePath().toStdString();
+            const qint64 ms = fi.lastModified().toMSecsSinceEpoch();
             tree[rel] = f.readAll().toStdString() + " @"
-                        + std::to_string(fi.lastModified().toMSecsSinceEpoch());
+                        + std::to_string(ms - ms % TreeTimeResolutionMs());
         }
     }
     return tree;
@@ -133,6 +142,7 @@ public:
         Options().Processing.RemovePreviousBackupIfCancelled = false;
         m_stamp = QDateTime(QDate(2024, 5, 1), QTime(14, 30, 0));
         Clock::SetOverride([t = m_stamp] { return t; });
+        TreeTimeResolutionMs() = m_destination->TimeResolutionMs();
         QString error;
         ASSERT_TRUE(m_destination->SetUp(Root(), &error))
             << "destination " << m_destinationKind << ": " << error.toStdString();
@@ -161,6 +171,11 @@ public:
     QString SetDir() const { return DestDir() + QStringLiteral("/Job"); }
     // The set's folder as the storage layer names it (the run log's paths).
     QString RemoteSetPath() const { return m_destination->StoragePath() + QStringLiteral("/Job"); }
+    // The run-log line of removing a folder with its content.
+    QString FullFolderRemoval(const QString &path) const
+    {
+        return m_destination->FullFolderRemovalText() + QLatin1Char(' ') + path;
+    }
     QString RunDir(int index) const { return SetDir() + QLatin1Char('/') + RunFolders().value(index); }
     // A fresh output folder for a restore.
     QString NewOutput()

@@ -29,9 +29,9 @@ TEST_P(RetentionRestoreTest, KeepingTwoFullCopiesRemovesTheOldestChain)
     const qsizetype removing = log.indexOf("Removing the old backups.");
     ASSERT_GE(removing, 0);
     // After the new state was stored (the option removes them afterwards).
-    EXPECT_GT(removing, log.indexOf("Copying the file: " + TempRoot() + "/Job.qvj"));
-    EXPECT_TRUE(log.contains("Removing the full directory: " + RemoteSetPath() + "/" + all[1]));
-    EXPECT_TRUE(log.contains("Removing the full directory: " + RemoteSetPath() + "/" + all[0]));
+    EXPECT_GT(removing, log.indexOf(Dest().UploadText() + " " + TempRoot() + "/Job.qvj"));
+    EXPECT_TRUE(log.contains(FullFolderRemoval(RemoteSetPath() + "/" + all[1])));
+    EXPECT_TRUE(log.contains(FullFolderRemoval(RemoteSetPath() + "/" + all[0])));
 }
 
 TEST_P(RetentionRestoreTest, RemovingBeforeTheCopyKeepsTheSameFolders)
@@ -137,7 +137,10 @@ TEST_P(RetentionRestoreTest, ARemovedReadOnlyFileLosesItsAttributeOnRestore)
     Delete("Data/r.txt");
     RunBackup();
     const QString out = Restore(1);
-    EXPECT_TRUE(Log().contains("Removing the read-only attribute: " + out + "/Data/r.txt"));
+    // The restored copy is read-only where the destination kept the
+    // attribute; the next restore step has to take it away first.
+    if (Dest().KeepsReadOnly())
+        EXPECT_TRUE(Log().contains("Removing the read-only attribute: " + out + "/Data/r.txt"));
     EXPECT_FALSE(QFileInfo::exists(out + "/Data/r.txt"));
     EXPECT_EQ(ReadTree(out), ReadTree(Src()));
 }

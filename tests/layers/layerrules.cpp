@@ -41,6 +41,8 @@ const Unit kUnits[] = {
 const char *const kPeerIncludes[][2] = {
     {"storage", "zip"},
     {"storage", "net"},
+    // The cloud destinations are connectors over the cloud clients.
+    {"storage", "cloud"},
     {"cloud", "net"},
 };
 

@@ -12,6 +12,12 @@ sessions with offsets, 409 replies with "error_summary", the token endpoint
 endpoint that redirects straight to the redirect URI with a code. One server
 serves all three hosts (API, content, authorization). Files live in FOLDER.
 
+The files are a real folder tree below FOLDER/root, the one truth of what
+the service holds: a test looks at the files it stores, and damages or
+plants files there, as in any folder. Names are matched without regard to
+letter case, as the service does, and keep the case they were made with.
+A file's modification time on disk is its "client_modified".
+
 Test hooks:
   GET  /__state     the files, the sessions, the requests, the tokens issued
   POST /__control   a JSON object of switches:
@@ -31,6 +37,7 @@ Test hooks:
 """
 import argparse
 import base64
+import calendar
 import hashlib
 import http.server
 import json
@@ -62,7 +69,9 @@ class State:
     def reset(self):
         shutil.rmtree(os.path.join(self.folder, "blobs"), ignore_errors=True)
         os.makedirs(os.path.join(self.folder, "blobs"), exist_ok=True)
-        self.entries = {}  # path_lower -> metadata (with "_blob" for files)
+        shutil.rmtree(os.path.join(self.folder, "root"), ignore_errors=True)
+        os.makedirs(os.path.join(self.folder, "root"), exist_ok=True)
+        self.tree = Tree(os.path.join(self.folder, "root"))
         self.sessions = {}
         self.requests = []
         self.appends = []
@@ -83,6 +92,87 @@ def now_text():
     return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
 
 
+def time_text(seconds):
+    return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(seconds))
+
+
+def parse_time(text):
+    try:
+        return calendar.timegm(time.strptime(text, "%Y-%m-%dT%H:%M:%SZ"))
+    except (TypeError, ValueError):
+        return None
+
+
+class Tree:
+    """The service's files as a folder tree on disk, addressed by Dropbox
+    paths ("/a/b", "" for the root) without regard to letter case."""
+
+    def __init__(self, root):
+        self.root = root
+        self.meta = {}  # path_lower -> {"id", "rev", "server_modified"}
+        self.counter = 0
+
+    def resolve(self, path):
+        """(disk path, display path) of an existing item, or None."""
+        disk, display = self.root, ""
+        for name in [n for n in path.split("/")[1:]] if path else []:
+            try:
+                names = os.listdir(disk)
+            except OSError:
+                return None
+            match = name if name in names else next((n for n in names if n.lower() == name.lower()), None)
+            if match is None:
+                return None
+            disk, display = os.path.join(disk, match), display + "/" + match
+            # The service has no symbolic links: one planted in the tree
+            # is nothing it holds.
+            if os.path.islink(disk):
+                return None
+        return disk, display
+
+    def metadata(self, disk, display):
+        lower = display.lower()
+        meta = self.meta.get(lower)
+        if meta is None:
+            self.counter += 1
+            meta = {"id": "id:t%d" % self.counter, "rev": "%09x" % (0x20000000 + self.counter)}
+            self.meta[lower] = meta
+        name = display.rsplit("/", 1)[1]
+        if os.path.isdir(disk):
+            return {".tag": "folder", "name": name, "id": meta["id"], "path_lower": lower, "path_display": display}
+        info = os.stat(disk)
+        return {".tag": "file", "name": name, "id": meta["id"], "path_lower": lower, "path_display": display,
+                "client_modified": time_text(info.st_mtime),
+                "server_modified": meta.get("server_modified") or time_text(info.st_mtime),
+                "rev": meta["rev"], "size": info.st_size, "_blob": disk}
+
+    def get(self, path):
+        found = self.resolve(path)
+        return None if found is None else self.metadata(*found)
+
+    def walk(self, path="", recursive=True):
+        """Metadata of the items below `path`, sorted by lower-case path."""
+        found = self.resolve(path)
+        if found is None or not os.path.isdir(found[0]):
+            return []
+        out = []
+        stack = [found]
+        while stack:
+            disk, display = stack.pop()
+            for name in os.listdir(disk):
+                child = (os.path.join(disk, name), display + "/" + name)
+                if os.path.islink(child[0]):
+                    continue
+                out.append(self.metadata(*child))
+                if recursive and os.path.isdir(child[0]):
+                    stack.append(child)
+        return sorted(out, key=lambda m: m["path_lower"])
+
+    def forget(self, lower):
+        for p in [p for p in self.meta if p == lower or p.startswith(lower + "/")]:
+            del self.meta[p]
+
+
 class ApiError(Exception):
     def __init__(self, status, body, headers=None):
         super().__init__(status)
@@ -101,6 +191,15 @@ def not_found(field):
 
 def bad_request(text):
     return ApiError(400, text)
+
+
+# Names the service will not store (its own files and other systems').
+DISALLOWED = {"desktop.ini", "thumbs.db", ".ds_store", "icon\r", ".dropbox", ".dropbox.attr"}
+
+
+def check_name(path):
+    if path.rsplit("/", 1)[-1].lower() in DISALLOWED:
+        raise conflict("path/disallowed_name", {".tag": "path", "reason": {".tag": "disallowed_name"}})
 
 
 def parent_of(lower):
@@ -161,11 +260,14 @@ def make_handler(st):
                 self.reply(e.status, e.body, e.headers)
             except ConnectionError:
                 self.close_connection = True
+            except Exception as e:  # a fault of the fake: an answer, never a silent hang
+                self.close_connection = True
+                self.reply(500, "fake failed: %r" % (e,))
 
         # ---- test hooks -----------------------------------------------
         def state_view(self):
             files = {}
-            for lower, md in st.entries.items():
+            for md in st.tree.walk(""):
                 item = {k: v for k, v in md.items() if not k.startswith("_")}
                 if md[".tag"] == "file":
                     with open(md["_blob"], "rb") as f:
@@ -341,7 +443,7 @@ def make_handler(st):
             if not isinstance(path, str) or (path and not path.startswith("/")) or path == "/":
                 raise bad_request("Error in call to API function: 'path' did not match pattern")
             with st.lock:
-                md = st.entries.get(path.lower())
+                md = st.tree.get(path)
             if md is None:
                 raise not_found(field)
             return md
@@ -357,22 +459,23 @@ def make_handler(st):
             current = ""
             for name in parts:
                 current += "/" + name
-                if current.lower() not in st.entries:
+                md = st.tree.get(current)
+                if md is None:
                     self.add_folder(current)
-                elif st.entries[current.lower()][".tag"] != "folder":
+                    md = st.tree.get(current)
+                elif md[".tag"] != "folder":
                     raise conflict("path/conflict/file", {".tag": "path", "path": {".tag": "conflict", "conflict": {".tag": "file"}}})
 
         def add_folder(self, path):
-            st.counter += 1
-            md = {".tag": "folder", "name": path.rsplit("/", 1)[1], "id": "id:f%d" % st.counter,
-                  "path_lower": path.lower(), "path_display": path}
-            st.entries[path.lower()] = md
+            parent, name = path.rsplit("/", 1)
+            os.mkdir(os.path.join(st.tree.resolve(parent)[0], name))
+            md = st.tree.get(path)
             st.changes.append(md)
             return md
 
         def store_file(self, path, data_file, mode, client_modified=None):
-            lower = path.lower()
-            existing = st.entries.get(lower)
+            check_name(path)
+            existing = st.tree.get(path)
             if existing is not None and existing[".tag"] == "folder":
                 raise conflict("path/conflict/folder", {".tag": "path", "reason": {".tag": "conflict", "conflict": {".tag": "folder"}}})
             if mode == "add" and existing is not None:
@@ -385,22 +488,25 @@ def make_handler(st):
             self.make_parents(path)
             st.counter += 1
             st.rev += 1
-            blob = os.path.join(st.folder, "blobs", "b%d" % st.counter)
-            shutil.move(data_file, blob)
-            md = {".tag": "file", "name": path.rsplit("/", 1)[1],
-                  "id": existing["id"] if existing else "id:%d" % st.counter,
-                  "path_lower": lower, "path_display": path,
-                  "client_modified": client_modified or now_text(), "server_modified": now_text(),
-                  "rev": "%09x" % (0x10000000 + st.rev), "size": os.path.getsize(blob), "_blob": blob}
-            st.entries[lower] = md
+            if existing is not None:
+                target = existing["_blob"]
+            else:
+                parent, name = path.rsplit("/", 1)
+                target = os.path.join(st.tree.resolve(parent)[0], name)
+            shutil.move(data_file, target)
+            stamp = parse_time(client_modified)
+            if stamp is None:
+                stamp = int(time.time())
+            os.utime(target, (stamp, stamp))
+            display = st.tree.resolve(path)[1]
+            st.tree.meta[display.lower()] = {"id": existing["id"] if existing else "id:%d" % st.counter,
+                                             "rev": "%09x" % (0x10000000 + st.rev), "server_modified": now_text()}
+            md = st.tree.get(path)
             st.changes.append(md)
             return md
 
-        def children(self, lower, recursive=False):
-            prefix = lower + "/"
-            return sorted((md for p, md in st.entries.items()
-                           if p.startswith(prefix) and (recursive or "/" not in p[len(prefix):])),
-                          key=lambda m: m["path_lower"])
+        def children(self, path, recursive=False):
+            return st.tree.walk(path, recursive)
 
         def page(self, items, kind, extra=None):
             size = st.page_size
@@ -420,7 +526,7 @@ def make_handler(st):
                     md = self.lookup(path)
                     if md[".tag"] != "folder":
                         raise conflict("path/not_folder", {".tag": "path", "path": {".tag": "not_folder"}})
-                items = [self.public(m) for m in self.children(path.lower(), arg.get("recursive", False))]
+                items = [self.public(m) for m in self.children(path, arg.get("recursive", False))]
                 taken, cursor, more = self.page(items, "list")
             self.reply(200, {"entries": taken, "cursor": cursor, "has_more": more})
 
@@ -451,7 +557,7 @@ def make_handler(st):
             with st.lock:
                 items = [{"match_type": {".tag": "filename"},
                           "metadata": {".tag": "metadata", "metadata": self.public(m)}}
-                         for m in sorted(st.entries.values(), key=lambda m: m["path_lower"])
+                         for m in st.tree.walk("")
                          if query and query in m["name"].lower()]
                 taken, cursor, more = self.page(items, "search")
             self.reply(200, {"matches": taken, "has_more": more, "cursor": cursor})
@@ -474,8 +580,10 @@ def make_handler(st):
             with st.lock:
                 if not path.startswith("/") or path == "/":
                     raise bad_request("Error in call to API function: 'path' did not match pattern")
-                if path.lower() in st.entries:
-                    tag = "folder" if st.entries[path.lower()][".tag"] == "folder" else "file"
+                check_name(path)
+                existing = st.tree.get(path)
+                if existing is not None:
+                    tag = "folder" if existing[".tag"] == "folder" else "file"
                     raise conflict("path/conflict/" + tag, {".tag": "path", "path": {".tag": "conflict", "conflict": {".tag": tag}}})
                 self.make_parents(path)
                 md = self.public(self.add_folder(path), with_tag=False)
@@ -484,10 +592,14 @@ def make_handler(st):
         def delete_path(self, path, field="path_lookup"):
             md = self.lookup(path, field)
             lower = md["path_lower"]
-            for p in [p for p in st.entries if p == lower or p.startswith(lower + "/")]:
-                gone = st.entries.pop(p)
+            for gone in [md] + st.tree.walk(path):
                 st.changes.append({".tag": "deleted", "name": gone["name"], "path_lower": gone["path_lower"],
                                    "path_display": gone["path_display"]})
+            if md[".tag"] == "folder":
+                shutil.rmtree(md["_blob"] if "_blob" in md else st.tree.resolve(path)[0])
+            else:
+                os.remove(md["_blob"])
+            st.tree.forget(lower)
             return self.public(md)
 
         def delete(self, arg):
@@ -500,30 +612,25 @@ def make_handler(st):
             if not isinstance(to_path, str) or not to_path.startswith("/"):
                 raise bad_request("Error in call to API function: 'to_path' did not match pattern")
             lower_from, lower_to = src["path_lower"], to_path.lower()
-            if lower_to in st.entries and lower_to != lower_from:
+            if st.tree.get(to_path) is not None and lower_to != lower_from:
                 raise conflict("to/conflict/file", {".tag": "to", "to": {".tag": "conflict", "conflict": {".tag": "file"}}})
             if lower_to.startswith(lower_from + "/"):
                 raise conflict("duplicated_or_nested_paths", {".tag": "duplicated_or_nested_paths"})
             self.make_parents(to_path)
-            moved = [(p, st.entries[p]) for p in list(st.entries) if p == lower_from or p.startswith(lower_from + "/")]
-            for p, md in moved:
-                new_display = to_path + md["path_display"][len(src["path_display"]):]
-                new = dict(md)
-                new["path_display"] = new_display
-                new["path_lower"] = new_display.lower()
-                new["name"] = new_display.rsplit("/", 1)[1]
-                if not move:
-                    st.counter += 1
-                    new["id"] = "id:c%d" % st.counter
-                    if md[".tag"] == "file":
-                        blob = os.path.join(st.folder, "blobs", "b%d" % st.counter)
-                        shutil.copyfile(md["_blob"], blob)
-                        new["_blob"] = blob
-                else:
-                    del st.entries[p]
-                st.entries[new["path_lower"]] = new
-                st.changes.append(new)
-            return self.public(st.entries[to_path.lower()])
+            source_disk = st.tree.resolve(from_path)[0]
+            parent, name = to_path.rsplit("/", 1)
+            target = os.path.join(st.tree.resolve(parent)[0], name)
+            if move:
+                os.rename(source_disk, target)
+                for p in [p for p in st.tree.meta if p == lower_from or p.startswith(lower_from + "/")]:
+                    st.tree.meta[lower_to + p[len(lower_from):]] = st.tree.meta.pop(p)
+            elif os.path.isdir(source_disk):
+                shutil.copytree(source_disk, target)
+            else:
+                shutil.copy2(source_disk, target)
+            for md in [st.tree.get(to_path)] + st.tree.walk(to_path):
+                st.changes.append(md)
+            return self.public(st.tree.get(to_path))
 
         def move(self, arg):
             with st.lock:
@@ -596,7 +703,7 @@ def make_handler(st):
 
         def space(self, arg):
             with st.lock:
-                used = sum(m.get("size", 0) for m in st.entries.values())
+                used = sum(m.get("size", 0) for m in st.tree.walk(""))
             self.reply(200, {"used": used, "allocation": {".tag": "individual", "allocated": 2147483648}})
 
         # ---- content --------------------------------------------------
@@ -693,7 +800,8 @@ def make_handler(st):
                     shutil.copyfileobj(f, out)
                 os.remove(data)
                 commit = arg.get("commit", {})
-                md = self.store_file(commit.get("path", ""), session["file"], commit.get("mode", "add"))
+                md = self.store_file(commit.get("path", ""), session["file"], commit.get("mode", "add"),
+                                     commit.get("client_modified"))
                 del st.sessions[cursor["session_id"]]
                 st.appends.append({"session": cursor["session_id"], "offset": cursor["offset"], "length": length,
                                    "result": "finish"})
@@ -707,7 +815,8 @@ def make_handler(st):
                     if session is None or session["offset"] != e["cursor"]["offset"]:
                         entries.append({".tag": "failure", "failure": {".tag": "lookup_failed"}})
                         continue
-                    md = self.store_file(e["commit"]["path"], session["file"], e["commit"].get("mode", "add"))
+                    md = self.store_file(e["commit"]["path"], session["file"], e["commit"].get("mode", "add"),
+                                     e["commit"].get("client_modified"))
                     del st.sessions[e["cursor"]["session_id"]]
                     entry = self.public(md)
                     entry[".tag"] = "success"

@@ -159,6 +159,11 @@ QString CaPath()
     return fake().ca.CaPath();
 }
 
+QString FilesRoot()
+{
+    return fake().dir + QStringLiteral("/files/root");
+}
+
 QJsonObject State()
 {
     return QJsonDocument::fromJson(Request("GET", BaseUrl() + QStringLiteral("/__state"), {})).object();

@@ -19,6 +19,9 @@ QString BaseUrl();
 QString ClientId();
 QString ClientSecret();
 QString CaPath();
+// The folder that holds the fake's files as a tree (a Dropbox path "/a/b"
+// is FilesRoot() + "/a/b", letter case as the item was made).
+QString FilesRoot();
 
 // GET /__state and POST /__control (see dropbox_fake.py). They fail the
 // running test on a transport error.

@@ -1,5 +1,6 @@
 #include "support/testdestination.h"
 
+#include "support/dropboxtestdestination.h"
 #include "support/localtestdestination.h"
 #include "support/smbtestdestination.h"
 
@@ -17,6 +18,7 @@ struct Registration {
 const Registration kRegistrations[] = {
     {"local", [] { return std::make_unique<LocalTestDestination>(); }},
     {"smb", [] { return std::make_unique<SmbTestDestination>(); }},
+    {"dropbox", [] { return std::make_unique<DropboxTestDestination>(); }},
 };
 
 } // namespace

@@ -53,6 +53,28 @@ public:
     // characters that Windows refuses in names).
     virtual QString StoredName(const QString &name) const = 0;
 
+    // The finest difference of modification times the kind keeps (a cloud
+    // service keeps whole seconds): trees are compared at that resolution.
+    virtual int TimeResolutionMs() const { return 1; }
+    // The event text of sending a local file (a staged one, the job file,
+    // the start flag) to the destination, as the kind's storage logs it.
+    virtual QString UploadText() const { return QStringLiteral("Copying the file:"); }
+    // The event text of removing a folder with its content, as the kind's
+    // storage logs it.
+    virtual QString FullFolderRemovalText() const { return QStringLiteral("Removing the full directory:"); }
+
+    // The destination keeps a file's read-only attribute (a cloud service
+    // keeps no attributes).
+    virtual bool KeepsReadOnly() const { return true; }
+    // A file name and a folder name (below "Data/") that the kind's
+    // service refuses outright, when it has such names.
+    virtual bool NamesItRefuses(QString *file, QString *folder) const
+    {
+        (void)file;
+        (void)folder;
+        return false;
+    }
+
     // Stops the server as one that goes away in the middle of a run, and
     // starts it again. A kind without a server returns false from StopServer.
     virtual bool StopServer() { return false; }
