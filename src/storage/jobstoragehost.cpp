@@ -66,3 +66,18 @@ QString JobStorageHost::JobName() const
 {
     return m_job.stJobName;
 }
+
+bool JobStorageHost::ReadsWholeJobFolder() const
+{
+    switch (m_job.JobOperation.load()) {
+    case joBackup:
+        return !m_job.NewSubfolderIsCreatedForEachBackup;
+    case joRestore:
+        return true;
+    case joReadRestorePoints:
+    case joRename:
+    case joRemove:
+        return false;
+    }
+    return true;
+}

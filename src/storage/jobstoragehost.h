@@ -23,6 +23,7 @@ public:
     StorageOptions Options() const override;
     const TDestinationSettings &Destination() const override;
     QString JobName() const override;
+    bool ReadsWholeJobFolder() const override;
 
 private:
     TJob &m_job;

@@ -53,4 +53,9 @@ public:
     virtual const TDestinationSettings &Destination() const = 0;
     // The job's name: its folder at the destination is named after it.
     virtual QString JobName() const = 0;
+    // Whether the run reads the whole of the job's folder (a restore, or a
+    // backup into one set), or only the folder's own items (a backup that
+    // makes a new subfolder, reading restore points, renaming, removing).
+    // A destination that must learn its content first learns that much.
+    virtual bool ReadsWholeJobFolder() const { return true; }
 };

@@ -16,6 +16,14 @@ at once to the loopback redirect with a code) and the token endpoint
 (authorization-code and refresh-token grants, client secret checked). One
 server serves the accounts, API and upload hosts.
 
+The files in the drive are a real folder tree below FOLDER/root, the one
+truth of what the service holds: a test looks at the files it stores, and
+damages or plants files there, as in any folder; the fake learns of such
+changes at its next request. A file's modification time on disk is its
+"modifiedTime". A second item of a name that a folder holds already is kept
+on disk as NAME.~ID until the first one goes, then under its own name.
+Trashed and detached items live outside the tree.
+
 Test hooks:
   GET  /__state     the items, the requests, the tokens issued
   POST /__control   a JSON object of switches:
@@ -34,6 +42,7 @@ Test hooks:
     {"reset": true}             no items, sessions, faults or log
 """
 import argparse
+import calendar
 import hashlib
 import http.server
 import json
@@ -66,8 +75,9 @@ class State:
         self.reset()
 
     def reset(self):
-        shutil.rmtree(os.path.join(self.folder, "blobs"), ignore_errors=True)
-        os.makedirs(os.path.join(self.folder, "blobs"), exist_ok=True)
+        for sub in ("blobs", "root", "outside"):
+            shutil.rmtree(os.path.join(self.folder, sub), ignore_errors=True)
+            os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
         self.items = {ROOT: {"id": ROOT, "name": "My Drive", "mimeType": FOLDER, "parents": [],
                              "modifiedTime": now_text(), "trashed": False}}
         self.sessions = {}
@@ -86,6 +96,111 @@ class State:
     def new_id(self):
         self.counter += 1
         return "1Fk%06d%s" % (self.counter, secrets.token_hex(4))
+
+
+def time_text(seconds):
+    return time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(seconds)) + ".%03dZ" % int(round((seconds % 1) * 1000) % 1000)
+
+
+def parse_time(text):
+    """Seconds since the epoch of an RFC 3339 text (a date alone is its midnight, UTC)."""
+    m = re.match(r"^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2}))?$", text or "")
+    if not m:
+        return None
+    y, mo, d = int(m.group(1)), int(m.group(2)), int(m.group(3))
+    h, mi, se = (int(m.group(4) or 0), int(m.group(5) or 0), int(m.group(6) or 0))
+    t = calendar.timegm((y, mo, d, h, mi, se, 0, 0, 0)) + float(m.group(7) or 0)
+    zone = m.group(8) or "Z"
+    if zone != "Z":
+        sign = 1 if zone[0] == "+" else -1
+        t -= sign * (int(zone[1:3]) * 3600 + int(zone[4:6]) * 60)
+    return t
+
+
+# ---- the folder tree on disk ----------------------------------------------
+def in_tree(st, it):
+    while True:
+        if it["id"] == ROOT:
+            return True
+        if it.get("trashed") or not it.get("parents") or it["parents"][0] not in st.items:
+            return False
+        it = st.items[it["parents"][0]]
+
+
+def disk(st, it):
+    """Where an item lives: below FOLDER/root while it is in the drive's
+    tree, below FOLDER/outside (by id) once trashed or detached."""
+    if it["id"] == ROOT:
+        return os.path.join(st.folder, "root")
+    if it.get("trashed") or not it.get("parents") or it["parents"][0] not in st.items:
+        return os.path.join(st.folder, "outside", it["id"])
+    return os.path.join(disk(st, st.items[it["parents"][0]]), it["_disk_name"])
+
+
+def children_of(st, fid):
+    return [it for it in st.items.values() if it.get("parents") and it["parents"][0] == fid and not it.get("trashed")]
+
+
+def disk_name_for(st, parent, name, fid):
+    taken = {it["_disk_name"] for it in children_of(st, parent) if it["id"] != fid}
+    return name if name not in taken else "%s.~%s" % (name, fid)
+
+
+def settle(st, parent, name):
+    """After an item left a folder: a later item of the same name that was
+    kept under another disk name takes its own name again."""
+    if parent not in st.items:
+        return
+    kids = children_of(st, parent)
+    if any(it["_disk_name"] == name for it in kids):
+        return
+    for it in kids:
+        if it["name"] == name and it["_disk_name"] != name:
+            os.rename(disk(st, it), os.path.join(disk(st, st.items[parent]), name))
+            it["_disk_name"] = name
+            return
+
+
+def sync(st):
+    """Learns what a test changed in the tree: items whose file or folder
+    is gone are gone; files and folders planted there are new items."""
+    seen = {ROOT}
+    stack = [ROOT]
+    while stack:
+        fid = stack.pop()
+        path = disk(st, st.items[fid])
+        try:
+            names = os.listdir(path)
+        except OSError:
+            continue
+        by_disk = {it["_disk_name"]: it for it in children_of(st, fid)}
+        for name in names:
+            full = os.path.join(path, name)
+            if os.path.islink(full):
+                continue
+            it = by_disk.get(name)
+            is_dir = os.path.isdir(full)
+            if it is not None and (it["mimeType"] == FOLDER) != is_dir:
+                del st.items[it["id"]]
+                it = None
+            if it is None:
+                nid = st.new_id()
+                it = {"id": nid, "name": name, "_disk_name": name, "parents": [fid], "trashed": False,
+                      "mimeType": FOLDER if is_dir else "application/octet-stream",
+                      "modifiedTime": now_text(), "createdTime": now_text()}
+                st.items[nid] = it
+            seen.add(it["id"])
+            if is_dir:
+                stack.append(it["id"])
+    for fid in [fid for fid, it in st.items.items() if fid not in seen and in_tree(st, it)]:
+        st.items.pop(fid, None)
+
+
+def file_size(st, it):
+    try:
+        return os.path.getsize(disk(st, it))
+    except OSError:
+        return 0
 
 
 def now_text():
@@ -319,13 +434,18 @@ def make_handler(st):
         # ---- test hooks -------------------------------------------------
         def state_view(self):
             items = {}
+            sync(st)
             for fid, it in st.items.items():
                 view = {k: v for k, v in it.items() if not k.startswith("_")}
-                if "_blob" in it:
-                    with open(it["_blob"], "rb") as f:
-                        view["sha256"] = hashlib.sha256(f.read()).hexdigest()
+                if it["mimeType"] != FOLDER and fid != ROOT:
+                    try:
+                        with open(disk(st, it), "rb") as f:
+                            view["sha256"] = hashlib.sha256(f.read()).hexdigest()
+                    except OSError:
+                        pass
+                    view["size"] = str(file_size(st, it))
                 items[fid] = view
-            return {"root": ROOT, "items": items, "requests": st.requests, "api_requests": st.api_requests,
+            return {"root": ROOT, "files_root": os.path.join(st.folder, "root"), "items": items, "requests": st.requests, "api_requests": st.api_requests,
                     "access_tokens": st.issued_access, "refresh_tokens": st.issued_refresh,
                     "sessions": len(st.sessions)}
 
@@ -358,13 +478,13 @@ def make_handler(st):
                     # not sorted by name.
                     for n in reversed(range(int(s["count"]))):
                         fid = st.new_id()
-                        blob = os.path.join(st.folder, "blobs", fid)
-                        data = ("%s%05d" % (s.get("prefix", "f"), n)).encode()
-                        with open(blob, "wb") as f:
-                            f.write(data)
-                        st.items[fid] = {"id": fid, "name": "%s%05d" % (s.get("prefix", "f"), n),
-                                         "mimeType": "text/plain", "parents": [parent], "trashed": False,
-                                         "modifiedTime": now_text(), "size": str(len(data)), "_blob": blob}
+                        name = "%s%05d" % (s.get("prefix", "f"), n)
+                        it = {"id": fid, "name": name, "_disk_name": disk_name_for(st, parent, name, fid),
+                              "mimeType": "text/plain", "parents": [parent], "trashed": False,
+                              "modifiedTime": now_text()}
+                        st.items[fid] = it
+                        with open(disk(st, it), "wb") as f:
+                            f.write(name.encode())
                         ids.append(fid)
                     result["ids"] = ids
             self.reply(200, result)
@@ -453,13 +573,16 @@ def make_handler(st):
                 raise e
             if st.forbid_access:
                 raise ApiError(403, "insufficientPermissions", "Insufficient Permission")
+            with st.lock:
+                sync(st)
             parts = [urllib.parse.unquote(p) for p in path.split("/")[1:]]
             if parts == ["oauth2", "v1", "userinfo"] and method == "GET":
                 return self.reply(200, {"id": "10857", "email": "tester@example.org", "verified_email": True,
                                         "name": "Test Er", "given_name": "Test", "family_name": "Er"})
             if parts == ["drive", "v3", "about"] and method == "GET":
-                used = sum(int(it.get("size", 0)) for it in st.items.values() if not it.get("trashed"))
-                trash = sum(int(it.get("size", 0)) for it in st.items.values() if it.get("trashed"))
+                files = [it for fid, it in st.items.items() if fid != ROOT and it["mimeType"] != FOLDER]
+                used = sum(file_size(st, it) for it in files if not it.get("trashed"))
+                trash = sum(file_size(st, it) for it in files if it.get("trashed"))
                 about = {"kind": "drive#about", "storageQuota": {"limit": "16106127360", "usage": str(used + trash),
                                                                    "usageInDrive": str(used), "usageInDriveTrash": str(trash)}}
                 return self.reply(200, select(about, parse_fields(q.get("fields", "kind"))))
@@ -483,8 +606,12 @@ def make_handler(st):
                  "owners": [{"displayName": "Test Er", "emailAddress": "tester@example.org"}]}
             if it["mimeType"] == FOLDER:
                 r["capabilities"]["canDownload"] = False
-            if "_blob" in it:
-                r["size"] = it["size"]
+            if it["mimeType"] != FOLDER:
+                r["size"] = str(file_size(st, it))
+                try:
+                    r["modifiedTime"] = time_text(os.path.getmtime(disk(st, it)))
+                except OSError:
+                    pass
             if it["mimeType"] == "application/vnd.google-apps.document":
                 r["exportLinks"] = {"application/pdf": "%s/__export/%s?exportFormat=pdf" % (self.base(), it["id"])}
             if "sharedWithMeTime" in it:
@@ -509,9 +636,11 @@ def make_handler(st):
                 body = self.json_body()
                 with st.lock:
                     it = self.new_item(body)
-                    if "_blob" not in it and it["mimeType"] != FOLDER:
-                        it["_blob"] = self.blob_from(b"")
-                        it["size"] = "0"
+                    if it["mimeType"] == FOLDER:
+                        os.makedirs(disk(st, it), exist_ok=True)
+                        self.set_time(it)
+                    else:
+                        self.store(it, None)
                     return self.reply(200, select(self.resource(it), fields))
             file_id = rest[0]
             if len(rest) == 1:
@@ -530,7 +659,7 @@ def make_handler(st):
                 if method == "DELETE":
                     with st.lock:
                         it = self.item(file_id)
-                        self.delete_tree(it["id"])
+                        self.delete_tree(it)
                     self.send_response(204)
                     self.send_header("Content-Length", "0")
                     self.end_headers()
@@ -545,10 +674,10 @@ def make_handler(st):
                     copy["id"] = st.new_id()
                     copy["name"] = body.get("name", src["name"])
                     copy["parents"] = [resolve(st, p) for p in body.get("parents", src["parents"])]
-                    if "_blob" in src:
-                        copy["_blob"] = os.path.join(st.folder, "blobs", copy["id"])
-                        shutil.copyfile(src["_blob"], copy["_blob"])
+                    copy["trashed"] = False
+                    copy["_disk_name"] = disk_name_for(st, copy["parents"][0], copy["name"], copy["id"])
                     st.items[copy["id"]] = copy
+                    shutil.copy2(disk(st, src), disk(st, copy))
                     return self.reply(200, select(self.resource(copy), fields))
             if len(rest) >= 2 and rest[1] == "permissions":
                 return self.permissions(method, file_id, rest[2:], q)
@@ -617,44 +746,78 @@ def make_handler(st):
                 self.check_time(body["modifiedTime"])
             fid = st.new_id()
             it = {"id": fid, "name": name, "mimeType": body.get("mimeType", "application/octet-stream"),
-                  "parents": parents, "trashed": False, "modifiedTime": body.get("modifiedTime", now_text()),
-                  "createdTime": now_text()}
+                  "parents": parents[:1], "trashed": False, "modifiedTime": body.get("modifiedTime", now_text()),
+                  "createdTime": now_text(), "_disk_name": disk_name_for(st, parents[0], name, fid)}
             st.items[fid] = it
             return it
+
+        def set_time(self, it):
+            t = parse_time(it.get("modifiedTime"))
+            if t is not None and os.path.lexists(disk(st, it)):
+                os.utime(disk(st, it), (t, t))
+
+        def store(self, it, data_file):
+            """The file's content from `data_file` (a finished upload), or empty."""
+            target = disk(st, it)
+            if data_file is None:
+                open(target, "wb").close()
+            else:
+                os.replace(data_file, target)
+            self.set_time(it)
 
         def apply_metadata(self, it, body, q):
             if "modifiedTime" in body:
                 self.check_time(body["modifiedTime"])
-                it["modifiedTime"] = body["modifiedTime"]
-            if "name" in body:
-                it["name"] = body["name"]
-            if "trashed" in body:
-                it["trashed"] = bool(body["trashed"])
             remove = [resolve(st, p) for p in q.get("removeParents", "").split(",") if p]
             add = [resolve(st, p) for p in q.get("addParents", "").split(",") if p]
             for p in add:
                 if p not in st.items:
                     raise not_found(p)
-            it["parents"] = [p for p in it["parents"] if p not in remove] + [p for p in add if p not in it["parents"]]
+            old_parent = it["parents"][0] if it.get("parents") else None
+            old_name = it["name"]
+            before = disk(st, it)
+            if "name" in body:
+                it["name"] = body["name"]
+            if "trashed" in body:
+                it["trashed"] = bool(body["trashed"])
+            parents = [p for p in it["parents"] if p not in remove] + [p for p in add if p not in it["parents"]]
+            it["parents"] = parents[-1:] if add else parents[:1]
+            if it.get("parents") and not it.get("trashed"):
+                it["_disk_name"] = disk_name_for(st, it["parents"][0], it["name"], it["id"])
+            after = disk(st, it)
+            if after != before and os.path.lexists(before):
+                os.rename(before, after)
+            if old_parent and (old_parent != (it["parents"][0] if it.get("parents") else None)
+                               or old_name != it["name"] or it.get("trashed")):
+                settle(st, old_parent, old_name)
+            if "modifiedTime" in body:
+                it["modifiedTime"] = body["modifiedTime"]
+                self.set_time(it)
 
-        def delete_tree(self, fid):
-            for child in [c for c, it in st.items.items() if fid in it.get("parents", [])]:
-                self.delete_tree(child)
-            it = st.items.pop(fid)
-            if "_blob" in it and os.path.exists(it["_blob"]):
-                os.remove(it["_blob"])
-
-        def blob_from(self, data):
-            st.counter += 1
-            path = os.path.join(st.folder, "blobs", "b%d" % st.counter)
-            with open(path, "wb") as f:
-                f.write(data)
-            return path
+        def delete_tree(self, it):
+            path = disk(st, it)
+            parent = it["parents"][0] if it.get("parents") else None
+            gone = {it["id"]}
+            grew = True
+            while grew:
+                grew = False
+                for fid, other in st.items.items():
+                    if fid not in gone and other.get("parents") and other["parents"][0] in gone:
+                        gone.add(fid)
+                        grew = True
+            for fid in gone:
+                st.items.pop(fid, None)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            elif os.path.lexists(path):
+                os.remove(path)
+            if parent:
+                settle(st, parent, it["name"])
 
         def media(self, it):
-            if "_blob" not in it:
+            if it["mimeType"] == FOLDER or it["mimeType"].startswith("application/vnd.google-apps."):
                 raise ApiError(403, "fileNotDownloadable", "Only files with binary content can be downloaded.")
-            with open(it["_blob"], "rb") as f:
+            with open(disk(st, it), "rb") as f:
                 data = f.read()
             cut = st.cut_download
             st.cut_download = False
@@ -709,28 +872,39 @@ def make_handler(st):
                 if session["length"] is not None and int(session["length"]) != length:
                     raise invalid("Content length does not match the session")
                 self._body_read = True
-                data = self.rfile.read(length // 2 if cut else length)
-                if cut:
-                    self.close_connection = True
-                    self.connection.shutdown(2)
-                    raise ConnectionError("cut")
-                if len(data) != length:
+                with st.lock:
+                    st.counter += 1
+                    incoming = os.path.join(st.folder, "blobs", "in%d" % st.counter)
+                left = length // 2 if cut else length
+                got = 0
+                with open(incoming, "wb") as f:
+                    while left > 0:
+                        piece = self.rfile.read(min(left, 65536))
+                        if not piece:
+                            break
+                        f.write(piece)
+                        got += len(piece)
+                        left -= len(piece)
+                if cut or got != length:
+                    os.remove(incoming)
+                    if cut:
+                        self.close_connection = True
+                        self.connection.shutdown(2)
+                        raise ConnectionError("cut")
                     raise invalid("Incomplete body")
                 with st.lock:
+                    sync(st)
                     del st.sessions[q["upload_id"]]
                     if session["target"]:
                         it = self.item(session["target"])
-                        self.apply_metadata(it, session["meta"], {})
-                        if "modifiedTime" not in session["meta"]:
-                            it["modifiedTime"] = now_text()
+                        meta = dict(session["meta"])
+                        meta.setdefault("modifiedTime", now_text())
+                        self.apply_metadata(it, meta, {})
                     else:
                         it = self.new_item(session["meta"])
                         it["mimeType"] = session["meta"].get("mimeType") or self.headers.get(
                             "Content-Type", "application/octet-stream")
-                    if "_blob" in it and os.path.exists(it["_blob"]):
-                        os.remove(it["_blob"])
-                    it["_blob"] = self.blob_from(data)
-                    it["size"] = str(len(data))
+                    self.store(it, incoming)
                     return self.reply(200, select(self.resource(it), parse_fields(DEFAULT_FILE_FIELDS)))
             raise ApiError(400, "badRequest", "Bad Request")
 

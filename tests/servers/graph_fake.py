@@ -21,6 +21,13 @@ token endpoint (authorization code with the verifier; refresh grants that
 hand out a new refresh token). One server serves the login and Graph hosts.
 Names are unique in a folder, as OneDrive keeps them.
 
+The drive's files are a real folder tree below FOLDER/root, the one truth of
+what the service holds: a test looks at the files it stores, and damages or
+plants files there, as in any folder; the fake learns of such changes at its
+next request. A file's modification time on disk is its
+"fileSystemInfo.lastModifiedDateTime". The application's folder lives in
+FOLDER/approot.
+
 Test hooks:
   GET  /__state     the items, the requests, the sessions, the tokens issued
   POST /__control   a JSON object of switches:
@@ -39,6 +46,7 @@ Test hooks:
     {"reset": true}             no items, sessions, faults or log
 """
 import argparse
+import calendar
 import base64
 import hashlib
 import http.server
@@ -66,6 +74,70 @@ def now_text():
     return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime())
 
 
+def time_text(seconds):
+    return time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(seconds))
+
+
+def parse_time(text):
+    m = re.match(r"^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2}):(\d{2})(\.\d+)?(Z|[+-]\d{2}:\d{2}))?$", text or "")
+    if not m:
+        return None
+    t = calendar.timegm((int(m.group(1)), int(m.group(2)), int(m.group(3)), int(m.group(4) or 0),
+                         int(m.group(5) or 0), int(m.group(6) or 0), 0, 0, 0)) + float(m.group(7) or 0)
+    zone = m.group(8) or "Z"
+    if zone != "Z":
+        t -= (1 if zone[0] == "+" else -1) * (int(zone[1:3]) * 3600 + int(zone[4:6]) * 60)
+    return t
+
+
+def disk(st, it):
+    if it["id"] == ROOT:
+        return os.path.join(st.folder, "root")
+    if it["id"] == APPROOT:
+        return os.path.join(st.folder, "approot")
+    return os.path.join(disk(st, st.items[it["parent"]]), it["name"])
+
+
+def file_size(st, it):
+    try:
+        return os.path.getsize(disk(st, it))
+    except OSError:
+        return 0
+
+
+def sync(st):
+    """Learns what a test changed in the tree: items whose file or folder
+    is gone are gone; files and folders planted there are new items."""
+    seen = {ROOT, APPROOT}
+    stack = [ROOT, APPROOT]
+    while stack:
+        fid = stack.pop()
+        path = disk(st, st.items[fid])
+        try:
+            names = os.listdir(path)
+        except OSError:
+            continue
+        kids = {it["name"]: it for it in st.items.values() if it["parent"] == fid}
+        for name in names:
+            full = os.path.join(path, name)
+            if os.path.islink(full):
+                continue
+            it = kids.get(name)
+            is_dir = os.path.isdir(full)
+            if it is not None and it["folder"] != is_dir:
+                del st.items[it["id"]]
+                it = None
+            if it is None:
+                t = now_text()
+                it = {"id": st.new_id(), "name": name, "parent": fid, "folder": is_dir, "modified": t, "created": t}
+                st.items[it["id"]] = it
+            seen.add(it["id"])
+            if is_dir:
+                stack.append(it["id"])
+    for fid in [fid for fid in st.items if fid not in seen]:
+        del st.items[fid]
+
+
 class ApiError(Exception):
     def __init__(self, status, code, message, headers=None):
         super().__init__(status)
@@ -91,8 +163,9 @@ class State:
         self.reset()
 
     def reset(self):
-        shutil.rmtree(os.path.join(self.folder, "blobs"), ignore_errors=True)
-        os.makedirs(os.path.join(self.folder, "blobs"), exist_ok=True)
+        for sub in ("blobs", "root", "approot"):
+            shutil.rmtree(os.path.join(self.folder, sub), ignore_errors=True)
+            os.makedirs(os.path.join(self.folder, sub), exist_ok=True)
         t = now_text()
         self.items = {ROOT: {"id": ROOT, "name": "root", "parent": None, "folder": True, "modified": t, "created": t},
                       APPROOT: {"id": APPROOT, "name": "Quorvane", "parent": None, "folder": True, "modified": t,
@@ -211,13 +284,15 @@ def make_handler(st):
         # ---- test hooks -------------------------------------------------
         def state_view(self):
             items = {}
+            sync(st)
             for iid, it in st.items.items():
                 view = {k: v for k, v in it.items() if not k.startswith("_")}
-                if "_blob" in it:
-                    with open(it["_blob"], "rb") as f:
+                if not it["folder"]:
+                    with open(disk(st, it), "rb") as f:
                         view["sha256"] = hashlib.sha256(f.read()).hexdigest()
+                    view["size"] = file_size(st, it)
                 items[iid] = view
-            return {"root": ROOT, "drive": DRIVE, "items": items, "requests": st.requests,
+            return {"root": ROOT, "files_root": os.path.join(st.folder, "root"), "drive": DRIVE, "items": items, "requests": st.requests,
                     "sessions": {k: {"received": v["received"], "total": v["total"]} for k, v in st.sessions.items()},
                     "access_tokens": st.issued_access, "refresh_tokens": st.issued_refresh,
                     "api_requests": st.api_requests}
@@ -320,6 +395,8 @@ def make_handler(st):
             auth = self.headers.get("Authorization", "")
             if st.reject_access or auth[:7].lower() != "bearer " or auth[7:] not in st.access_tokens:
                 raise ApiError(401, "InvalidAuthenticationToken", "Access token has expired or is not yet valid.")
+            with st.lock:
+                sync(st)
             if path == "/me" and method == "GET":
                 return self.reply(200, {"id": "a1b2c3", "displayName": "Test Er", "userPrincipalName": "tester@example.org"})
             if path == "/sites/root/drive" and method == "GET":
@@ -358,7 +435,7 @@ def make_handler(st):
                 return self.item_call(method, base, relative, tail, q)
 
         def drive(self):
-            used = sum(int(it.get("size", 0)) for it in st.items.values())
+            used = sum(file_size(st, it) for it in st.items.values() if not it["folder"])
             return {"id": DRIVE, "driveType": "personal",
                     "owner": {"user": {"id": "a1b2c3", "displayName": "Test Er"}},
                     "quota": {"total": 5368709120, "used": used, "remaining": 5368709120 - used, "deleted": 0,
@@ -387,7 +464,8 @@ def make_handler(st):
             r = {"id": it["id"], "name": it["name"], "createdDateTime": it["created"],
                  "lastModifiedDateTime": it["modified"],
                  "parentReference": {"driveId": DRIVE, "driveType": "personal"},
-                 "fileSystemInfo": it.get("fs", {"createdDateTime": it["created"], "lastModifiedDateTime": it["modified"]})}
+                 "fileSystemInfo": {"createdDateTime": it.get("fs_created", it["created"]),
+                                    "lastModifiedDateTime": it["modified"]}}
             if it["parent"]:
                 r["parentReference"]["id"] = it["parent"]
             if it["folder"]:
@@ -395,7 +473,11 @@ def make_handler(st):
                 r["size"] = 0
             else:
                 r["file"] = {"mimeType": "application/octet-stream"}
-                r["size"] = int(it.get("size", 0))
+                r["size"] = file_size(st, it)
+                try:
+                    r["fileSystemInfo"]["lastModifiedDateTime"] = time_text(os.path.getmtime(disk(st, it)))
+                except OSError:
+                    pass
             return r
 
         def item_call(self, method, base, relative, tail, q):
@@ -421,6 +503,8 @@ def make_handler(st):
                 sid = secrets.token_urlsafe(18)
                 path = st.blob()
                 open(path, "wb").close()
+                if st.items.get(parent) is None:
+                    raise not_found()
                 st.sessions[sid] = {"parent": parent, "name": name, "received": 0, "total": None, "file": path}
                 return self.reply(200, {"uploadUrl": "%s/__upload/%s" % (self.base(), sid),
                                         "expirationDateTime": "2099-01-01T00:00:00Z", "nextExpectedRanges": ["0-"]})
@@ -443,6 +527,10 @@ def make_handler(st):
                 it = {"id": st.new_id(), "name": body["name"], "parent": target["id"], "folder": "folder" in body,
                       "modified": t, "created": t}
                 st.items[it["id"]] = it
+                if it["folder"]:
+                    os.makedirs(disk(st, it))
+                else:
+                    open(disk(st, it), "wb").close()
                 return self.reply(201, self.resource(it))
             if tail == "/content" and method == "GET":
                 token = secrets.token_urlsafe(12)
@@ -450,24 +538,31 @@ def make_handler(st):
                 return self.empty(302, {"Location": "%s/__download/%s" % (self.base(), token)})
             if tail == "" and method == "PATCH":
                 body = self.json_body()
+                before = disk(st, target)
+                name, pid = target["name"], target["parent"]
                 if "name" in body:
-                    other = self.child(target["parent"], body["name"])
-                    if other is not None and other is not target:
-                        raise ApiError(409, "nameAlreadyExists", "The specified item name already exists.")
-                    target["name"] = body["name"]
+                    name = body["name"]
                 if "parentReference" in body:
                     pid = body["parentReference"].get("id")
                     pid = ROOT if pid == "root" else pid
                     if pid not in st.items:
                         raise not_found()
-                    target["parent"] = pid
+                if (name, pid) != (target["name"], target["parent"]):
+                    other = self.child(pid, name)
+                    if other is not None and other is not target:
+                        raise ApiError(409, "nameAlreadyExists", "The specified item name already exists.")
+                    target["name"], target["parent"] = name, pid
+                    os.rename(before, disk(st, target))
                 if "fileSystemInfo" in body:
                     fs = dict(body["fileSystemInfo"])
                     for v in fs.values():
                         if not DATE.match(v):
                             raise ApiError(400, "invalidRequest", "Invalid date")
-                    target["fs"] = {"createdDateTime": fs.get("createdDateTime", target["created"]),
-                                    "lastModifiedDateTime": fs.get("lastModifiedDateTime", target["modified"])}
+                    if "createdDateTime" in fs:
+                        target["fs_created"] = fs["createdDateTime"]
+                    t = parse_time(fs.get("lastModifiedDateTime"))
+                    if t is not None:
+                        os.utime(disk(st, target), (t, t))
                     target["sent_fs"] = fs
                 target["modified"] = now_text()
                 return self.reply(200, self.resource(target))
@@ -486,10 +581,11 @@ def make_handler(st):
                 copy["id"] = st.new_id()
                 copy["parent"] = pid
                 copy["name"] = body.get("name", target["name"])
-                if "_blob" in target:
-                    copy["_blob"] = st.blob()
-                    shutil.copyfile(target["_blob"], copy["_blob"])
                 st.items[copy["id"]] = copy
+                if target["folder"]:
+                    shutil.copytree(disk(st, target), disk(st, copy))
+                else:
+                    shutil.copy2(disk(st, target), disk(st, copy))
                 mid = secrets.token_urlsafe(10)
                 st.monitors[mid] = {"polls": 0, "resource": copy["id"], "fail": st.fail_copy}
                 st.fail_copy = False
@@ -532,24 +628,27 @@ def make_handler(st):
             return self.replace(it, data)
 
         def replace(self, it, data):
-            if "_blob" in it and os.path.exists(it["_blob"]):
-                os.remove(it["_blob"])
-            it["_blob"] = st.blob()
+            target = disk(st, it)
             if isinstance(data, bytes):
-                with open(it["_blob"], "wb") as f:
+                incoming = st.blob()
+                with open(incoming, "wb") as f:
                     f.write(data)
-            else:
-                shutil.move(data, it["_blob"])
-            it["size"] = os.path.getsize(it["_blob"])
+                data = incoming
+            os.replace(data, target)
             it["modified"] = now_text()
             return it
 
-        def delete_tree(self, iid):
+        def delete_tree(self, iid, disk_of=None):
+            if disk_of is None:
+                disk_of = {iid: disk(st, st.items[iid])}
             for child in [c for c, it in st.items.items() if it["parent"] == iid]:
-                self.delete_tree(child)
+                self.delete_tree(child, {})
             it = st.items.pop(iid)
-            if "_blob" in it and os.path.exists(it["_blob"]):
-                os.remove(it["_blob"])
+            path = disk_of.get(iid)
+            if path and os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            elif path and os.path.lexists(path):
+                os.remove(path)
 
         # ---- pre-authorized URLs ----------------------------------------
         def session_request(self, method, sid):
@@ -613,7 +712,10 @@ def make_handler(st):
                 return self.reply(202, {"expirationDateTime": "2099-01-01T00:00:00Z",
                                         "nextExpectedRanges": ["%d-" % session["received"]]})
             with st.lock:
+                sync(st)
                 st.sessions.pop(sid, None)
+                if session["parent"] not in st.items:
+                    raise not_found("The parent folder is gone")
                 existing = self.child(session["parent"], session["name"])
                 if existing is not None:
                     it, status = self.replace(existing, session["file"]), 200
@@ -634,9 +736,9 @@ def make_handler(st):
                 it = st.items.get(iid)
                 cut = st.cut_download
                 st.cut_download = False
-            if it is None or "_blob" not in it:
+            if it is None or it["folder"]:
                 raise not_found()
-            with open(it["_blob"], "rb") as f:
+            with open(disk(st, it), "rb") as f:
                 data = f.read()
             status, headers = 200, {}
             m = re.match(r"^bytes=(\d+)-(\d*)$", self.headers.get("Range", ""))
