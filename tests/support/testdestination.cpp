@@ -1,6 +1,7 @@
 #include "support/testdestination.h"
 
 #include "support/dropboxtestdestination.h"
+#include "support/idcloudtestdestination.h"
 #include "support/localtestdestination.h"
 #include "support/smbtestdestination.h"
 
@@ -19,6 +20,8 @@ const Registration kRegistrations[] = {
     {"local", [] { return std::make_unique<LocalTestDestination>(); }},
     {"smb", [] { return std::make_unique<SmbTestDestination>(); }},
     {"dropbox", [] { return std::make_unique<DropboxTestDestination>(); }},
+    {"gdrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::GoogleDrive); }},
+    {"onedrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::OneDrive); }},
 };
 
 } // namespace

@@ -66,6 +66,9 @@ public:
     // The destination keeps a file's read-only attribute (a cloud service
     // keeps no attributes).
     virtual bool KeepsReadOnly() const { return true; }
+    // Whether the kind refuses some names a source may hold (Google Drive
+    // takes every name).
+    virtual bool RefusesNames() const { return true; }
     // A file name and a folder name (below "Data/") that the kind's
     // service refuses outright, when it has such names.
     virtual bool NamesItRefuses(QString *file, QString *folder) const
