@@ -10,7 +10,9 @@
 #include "support/testenv.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -153,3 +155,46 @@ INSTANTIATE_TEST_SUITE_P(Services, CloudCliSignInTest,
                              return info.param.service == CloudService::GoogleDrive ? std::string("GoogleDrive")
                                                                                     : std::string("OneDrive");
                          });
+
+TEST_P(CloudCliSignInTest, AJobBacksUpToTheServiceAndRestores)
+{
+    const Service s = GetParam();
+    QStringList credentials{QStringLiteral("cloud"), QStringLiteral("credentials"), QLatin1String(s.word),
+                            QStringLiteral("--client-id")};
+    credentials << (s.service == CloudService::GoogleDrive ? GoogleDriveFake::ClientId() : GraphFake::ClientId());
+    if (s.service == CloudService::GoogleDrive)
+        credentials << QStringLiteral("--client-secret") << GoogleDriveFake::ClientSecret();
+    ASSERT_EQ(Cli(credentials).code, 0);
+    CliRun r = Cli({QStringLiteral("cloud"), QStringLiteral("login"), QLatin1String(s.word)}, FollowingBrowser(s.fake()));
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+
+    const QString source = TestEnv::Root() + QStringLiteral("/cli-src-") + QLatin1String(s.word);
+    TestEnv::WriteFile(source + QStringLiteral("/a.txt"), "alpha");
+    TestEnv::WriteFile(source + QStringLiteral("/sub/b.txt"), "beta");
+    const QString job = QStringLiteral("To ") + QLatin1String(s.word);
+    r = Cli({QStringLiteral("create"), job, QStringLiteral("--source"), source, QStringLiteral("--to-cloud"),
+             QLatin1String(s.word) + QStringLiteral(":/backups")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    r = Cli({QStringLiteral("backup"), job});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    // The job's folder holds the copy, in the service's own tree.
+    const QString jobFolder = s.fake().State().value(QStringLiteral("files_root")).toString() + QStringLiteral("/backups/") + job;
+    EXPECT_TRUE(QFileInfo::exists(jobFolder)) << jobFolder.toStdString();
+
+    const QString out = TestEnv::Root() + QStringLiteral("/cli-out-") + QLatin1String(s.word);
+    r = Cli({QStringLiteral("restore"), job, QStringLiteral("--latest"), QStringLiteral("--to"), out});
+    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    QStringList restored;
+    for (const char *name : {"a.txt", "sub/b.txt"}) {
+        QFile f;
+        // The restore puts the source's folder below the target.
+        QDirIterator it(out, QStringList{QString::fromLatin1(name).section(QLatin1Char('/'), -1)}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        if (it.hasNext()) {
+            f.setFileName(it.next());
+            f.open(QIODevice::ReadOnly);
+            restored << QString::fromUtf8(f.readAll());
+        }
+    }
+    EXPECT_EQ(restored, (QStringList{"alpha", "beta"}));
+}
