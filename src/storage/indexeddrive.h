@@ -61,8 +61,12 @@ public:
     {
         SetProgress(progress);
         Record *file = Lookup(path);
-        if (!file || file->IsDir())
+        if (!file)
             throw CloudItemMissing(QStringLiteral("The file does not exist."));
+        // A folder in a file's place is there: reading it fails, and that
+        // is no "missing" (a missing job file would start a new set).
+        if (file->IsDir())
+            throw QvError(SystemErrorMessage(EISDIR) + QStringLiteral(": ") + path);
         return DownloadFile(file, sink);
     }
 
