@@ -78,7 +78,7 @@ public:
             return;
         if (file->IsDir())
             throw QvError(SystemErrorMessage(EISDIR) + QStringLiteral(": ") + path);
-        DeleteItem(file);
+        Delete(file);
         m_index.Remove(path);
     }
 
@@ -93,7 +93,7 @@ public:
         Lister()(folder->ID(), [&](Record *) { empty = false; });
         if (!empty)
             throw QvError(SystemErrorMessage(ENOTEMPTY) + QStringLiteral(": ") + path);
-        DeleteItem(folder);
+        Delete(folder);
         m_index.Remove(path);
     }
 
@@ -102,7 +102,7 @@ public:
         Record *item = Lookup(path);
         if (!item)
             return;
-        DeleteItem(item);
+        Delete(item);
         m_index.Remove(path);
     }
 
@@ -169,6 +169,19 @@ private:
         while (f.endsWith(QLatin1Char('/')))
             f.chop(1);
         return f;
+    }
+
+    // Deletes an item; one the service no longer knows is gone already.
+    void Delete(Record *item)
+    {
+        try {
+            DeleteItem(item);
+        } catch (const CloudThrottleError &) {
+            throw;
+        } catch (const CloudHttpStatusError &e) {
+            if (e.Status() != 404)
+                throw;
+        }
     }
 
     // The record at `path`, listing the folders on the way that the index

@@ -160,6 +160,15 @@ TYPED_TEST(IdCloudDriveTest, TheWalkFollowsWhatTheRunReads)
         EXPECT_TRUE(drive->FolderExists(QStringLiteral("/other")));
         EXPECT_FALSE(drive->FolderExists(QStringLiteral("/other/x")));
         EXPECT_THROW(drive->Download(QStringLiteral("/backups/Docs/none.txt"), &sink, {}), CloudItemMissing);
+        // A folder where a file should be is there: no "missing", which
+        // would start a new backup set.
+        try {
+            drive->Download(QStringLiteral("/backups/Docs/2024-01"), &sink, {});
+            ADD_FAILURE() << "no error";
+        } catch (const CloudItemMissing &) {
+            ADD_FAILURE() << "a folder in a file's place passed for a missing file";
+        } catch (const QvError &) {
+        }
     }
 }
 
@@ -222,6 +231,10 @@ TYPED_TEST(IdCloudDriveTest, RenamesAndRemovalsKeepTheIndexTrue)
     EXPECT_TRUE(drive->FolderExists(QStringLiteral("/backups/Docs/a2")));
     drive->RemoveFile(QStringLiteral("/backups/Docs/a2/b/f.txt"));
     drive->RemoveFile(QStringLiteral("/backups/Docs/a2/b/f.txt")); // gone already: no error
+    // Gone behind the index's back (another program): no error either.
+    this->Upload(*drive, QStringLiteral("/backups/Docs/a2/b/h.txt"), "h");
+    QFile::remove(this->m_root + QStringLiteral("/backups/Docs/a2/b/h.txt"));
+    drive->RemoveFile(QStringLiteral("/backups/Docs/a2/b/h.txt"));
     drive->RemoveEmptyFolder(QStringLiteral("/backups/Docs/a2/b"));
     EXPECT_EQ(this->Names(QStringLiteral("/backups/Docs/a2")), QStringList());
     drive->RemoveTree(QStringLiteral("/backups/Docs/a2"));
