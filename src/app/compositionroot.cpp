@@ -7,6 +7,8 @@
 #include "storage/ftpconnector.h"
 #include "storage/cloudconnector.h"
 #include "storage/dropboxdrive.h"
+#include "storage/googledrivedrive.h"
+#include "storage/onedrivedrive.h"
 #include "storage/localconnector.h"
 #include "storage/shareconnector.h"
 
@@ -21,6 +23,8 @@ void RegisterBuiltInParts()
     // Cloud destinations: one connector, one line per service.
     auto cloud = std::make_shared<CloudConnector>();
     cloud->AddService(CloudService::Dropbox, &DropboxDrive::Open);
+    cloud->AddService(CloudService::GoogleDrive, &GoogleDriveDrive::Open);
+    cloud->AddService(CloudService::OneDrive, &OneDriveDrive::Open);
     RegisterStorageConnector(dtCloud, cloud);
 
     // Job kinds.

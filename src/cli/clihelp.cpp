@@ -32,8 +32,8 @@ Commands:
       --to-ftp        a folder on the server of an FTP account (see ftp-account
                       below): the account's ID, then ":" and the folder ("/"
                       when left out), e.g. --to-ftp 2:/backups/laptop
-      --to-cloud      a folder of a cloud service (dropbox; google-drive and
-                      onedrive are not available yet), e.g.
+      --to-cloud      a folder of a cloud service (dropbox, google-drive or
+                      onedrive), e.g.
                       --to-cloud dropbox:/backups/laptop; sign in first with
                       "cloud login SERVICE"
       --type          the kind of backup set (default incremental; sync keeps one

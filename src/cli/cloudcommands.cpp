@@ -9,12 +9,15 @@
 #include "cloud/cloudservice.h"
 #include "cloud/credentialsfile.h"
 #include "cloud/dropbox.h"
+#include "cloud/googledrive.h"
+#include "cloud/onedrive.h"
 #include "cloud/tokenfile.h"
 #include "options/options.h"
 #include "platform/browser.h"
 #include "platform/folders.h"
 #include "platform/terminal.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QEventLoop>
 
@@ -31,16 +34,7 @@ CloudService ServiceArgument(const QString &command, const CommandArgs &args)
     return *service;
 }
 
-// The services whose client is built; the others can only store credentials.
-bool Available(CloudService service)
-{
-    if (service == CloudService::Dropbox)
-        return true;
-    CliOut::Err(QStringLiteral("%1 is not available yet.").arg(CloudServices::MenuName(service)));
-    return false;
-}
-
-// A Dropbox client set up as the program's tools set theirs.
+// Clients set up as the program's tools set theirs.
 void Configure(TDropbox &d)
 {
     const TCloudCredentials credentials = CloudCredentials();
@@ -48,6 +42,95 @@ void Configure(TDropbox &d)
     d.ClientSecret = credentials.DropboxClientSecret();
     d.Scopes = TDropbox::FilesScopes();
     d.SetProxyFromOptions(Options().Proxy);
+}
+
+void Configure(TGoogleDrive &g)
+{
+    const TCloudCredentials credentials = CloudCredentials();
+    g.ClientID = credentials.GoogleDriveClientId();
+    g.ClientSecret = credentials.GoogleDriveClientSecret();
+    g.LoopbackPort = CloudServices::RedirectPort(CloudService::GoogleDrive);
+    // The scope first: a change of scope drops the refresh token.
+    g.SetScope(TGoogleDrive::FileScope());
+    g.SetProxyFromOptions(Options().Proxy);
+}
+
+void Configure(TOneDrive &o)
+{
+    o.ClientID = CloudCredentials().OneDriveClientId();
+    o.RedirectURI = CloudServices::RedirectUri(CloudService::OneDrive);
+    o.SetProxyFromOptions(Options().Proxy);
+}
+
+// One line of a listing.
+struct ListedItem {
+    QString name;
+    bool folder = false;
+    qint64 size = 0;
+    QDateTime modified;
+};
+
+void Print(const ListedItem &item)
+{
+    CliOut::Out(QStringLiteral("%1\t%2\t%3\t%4")
+                    .arg(item.name, item.folder ? QString() : QString::number(item.size),
+                         item.folder || !item.modified.isValid()
+                             ? QString()
+                             : item.modified.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'")),
+                         item.folder ? QStringLiteral("folder") : QStringLiteral("file")));
+}
+
+QStringList PathParts(const QString &path)
+{
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// The folders of Google Drive and OneDrive have ids, not paths: a path is
+// found one name at a time from the root (the first folder of a name wins,
+// as Google Drive allows several).
+template <typename Client, typename Record>
+QString FolderIdOf(Client &client, const QString &path, const QString &serviceName)
+{
+    QString id;
+    for (const QString &name : PathParts(path)) {
+        Record *info = nullptr;
+        QString found;
+        if (client.FindFirst(info, id) == 0) {
+            do {
+                if (info->IsDir() && info->Title() == name) {
+                    found = info->ID();
+                    break;
+                }
+            } while (client.FindNext(info) == 0);
+        }
+        if (found.isEmpty())
+            throw QvError(QStringLiteral("No folder \"%1\" on %2").arg(path, serviceName));
+        id = found;
+    }
+    return id;
+}
+
+template <typename Client, typename Record>
+void ListFolder(Client &client, const QString &path, const QString &serviceName)
+{
+    const QString id = FolderIdOf<Client, Record>(client, path, serviceName);
+    Record *info = nullptr;
+    if (client.FindFirst(info, id) != 0)
+        return;
+    do
+        Print({info->Title(), info->IsDir(), info->Size(), info->Modified()});
+    while (client.FindNext(info) == 0);
+}
+
+// What a listing answers when the service asks for a sign-in: never a
+// browser from "ls".
+QString NotSignedInText(CloudService service, bool hadToken)
+{
+    const QString login = QStringLiteral("Run \"quorvane-cli cloud login %1\".").arg(CloudServices::Word(service));
+    if (hadToken)
+        return CloudServices::SessionExpiredText(service) + QLatin1Char(' ') + login;
+    return QStringLiteral("Not signed in to %1: run \"quorvane-cli cloud login %2\" first.")
+        .arg(CloudServices::MenuName(service), CloudServices::Word(service));
 }
 
 // The code of the sign-in: the address is opened in the browser and
@@ -121,26 +204,51 @@ int Credentials(const QStringList &rest)
     return ExitCode::Ok;
 }
 
+// Signs in interactively and returns the new refresh token.
+QString SignIn(CloudService service)
+{
+    const quint16 port = CloudServices::RedirectPort(service);
+    switch (service) {
+    case CloudService::Dropbox: {
+        TDropbox d;
+        Configure(d);
+        d.RedirectURI = CloudServices::RedirectUri(service);
+        d.OnAuthorizationCodeRequest = [port](TDropbox &, const QString &url) { return WaitForCode(url, port); };
+        // A new sign-in, whatever is stored: the listing authorizes first.
+        TDFileInfo *info = nullptr;
+        d.FindFirst(info, QStringLiteral("/"));
+        return d.RefreshToken();
+    }
+    case CloudService::GoogleDrive: {
+        TGoogleDrive g;
+        Configure(g);
+        g.OnAuthorizationCodeRequest = [port](TGoogleDrive &, const QString &url) { return WaitForCode(url, port); };
+        TGDFileInfo *info = nullptr;
+        g.FindFirst(info, QString());
+        return g.RefreshToken();
+    }
+    case CloudService::OneDrive: {
+        TOneDrive o;
+        Configure(o);
+        o.OnAuthorizationCodeRequest = [port](TOneDrive &, const QString &url) { return WaitForCode(url, port); };
+        // The access test of the wizards.
+        o.GetUserName();
+        return o.RefreshToken();
+    }
+    }
+    return {};
+}
+
 int Login(const QStringList &rest)
 {
     const CommandArgs args = ParseCommandArgs(QStringLiteral("cloud login"), rest, {}, {}, 1);
     const CloudService service = ServiceArgument(QStringLiteral("login"), args);
-    if (!Available(service))
-        return ExitCode::Failed;
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;
-    TDropbox d;
-    Configure(d);
-    d.RedirectURI = CloudServices::RedirectUri(service);
-    d.OnAuthorizationCodeRequest = [&](TDropbox &, const QString &url) {
-        return WaitForCode(url, CloudServices::RedirectPort(service));
-    };
-    // A new sign-in, whatever is stored: the listing authorizes first.
-    TDFileInfo *info = nullptr;
-    d.FindFirst(info, QStringLiteral("/"));
+    const QString token = SignIn(service);
     QString error;
-    if (!RefreshTokenFile::Write(service, d.RefreshToken(), &error)) {
+    if (!RefreshTokenFile::Write(service, token, &error)) {
         CliOut::Err(error);
         return ExitCode::Failed;
     }
@@ -165,29 +273,54 @@ int List(const QStringList &rest)
 {
     const CommandArgs args = ParseCommandArgs(QStringLiteral("cloud ls"), rest, {}, {}, 2);
     const CloudService service = ServiceArgument(QStringLiteral("ls"), args);
-    if (!Available(service))
-        return ExitCode::Failed;
     CliContext context;
     if (!context.Start())
         return ExitCode::Failed;
-    TDropbox d;
-    Configure(d);
-    d.SetRefreshToken(RefreshTokenFile::Read(service));
-    d.OnAuthorizationCodeRequest = [service](TDropbox &, const QString &) -> QString {
-        throw QvError(QStringLiteral("Not signed in to %1: run \"quorvane-cli cloud login %2\" first.")
-                          .arg(CloudServices::MenuName(service), CloudServices::Word(service)));
-    };
+    const QString stored = RefreshTokenFile::Read(service);
     const QString path = args.Positionals.value(1, QStringLiteral("/"));
-    TDFileInfo *info = nullptr;
-    if (d.FindFirst(info, path) == 0) {
-        do {
-            CliOut::Out(QStringLiteral("%1\t%2\t%3\t%4")
-                            .arg(info->Name(), info->IsDir() ? QString() : QString::number(info->Size()),
-                                 info->IsDir() ? QString()
-                                               : info->ServerModified().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss 'UTC'")),
-                                 info->IsDir() ? QStringLiteral("folder") : QStringLiteral("file")));
-        } while (d.FindNext(info) == 0);
+    const QString name = CloudServices::MenuName(service);
+    const auto refuse = [service, hadToken = !stored.isEmpty()](auto &, const QString &) -> QString {
+        throw QvError(NotSignedInText(service, hadToken));
+    };
+    QString renewed;
+    switch (service) {
+    case CloudService::Dropbox: {
+        TDropbox d;
+        Configure(d);
+        d.SetRefreshToken(stored);
+        d.OnAuthorizationCodeRequest = refuse;
+        TDFileInfo *info = nullptr;
+        if (d.FindFirst(info, path) == 0) {
+            do
+                Print({info->Name(), info->IsDir(), info->Size(), info->ServerModified()});
+            while (d.FindNext(info) == 0);
+        }
+        renewed = d.RefreshToken();
+        break;
     }
+    case CloudService::GoogleDrive: {
+        TGoogleDrive g;
+        Configure(g);
+        g.SetRefreshToken(stored);
+        g.OnAuthorizationCodeRequest = refuse;
+        ListFolder<TGoogleDrive, TGDFileInfo>(g, path, name);
+        renewed = g.RefreshToken();
+        break;
+    }
+    case CloudService::OneDrive: {
+        TOneDrive o;
+        Configure(o);
+        o.SetRefreshToken(stored);
+        o.OnAuthorizationCodeRequest = refuse;
+        ListFolder<TOneDrive, TODFileInfo>(o, path, name);
+        renewed = o.RefreshToken();
+        break;
+    }
+    }
+    // A refresh may hand out a new token; the old one may stop working.
+    QString error;
+    if (renewed != stored && !renewed.isEmpty() && !RefreshTokenFile::Write(service, renewed, &error))
+        CliOut::Err(error);
     return ExitCode::Ok;
 }
 
@@ -228,6 +361,5 @@ QString CloudHelpText()
       Forgets the stored authorization ("Reset Access").
 
   cloud ls SERVICE [PATH]
-      Lists a folder (default the root): name, size, time (UTC), kind.
-      Google Drive and OneDrive are not available yet.)");
+      Lists a folder (default the root): name, size, time (UTC), kind.)");
 }

@@ -185,7 +185,11 @@ CloudReply CloudHttp::Send(const CloudRequest &request)
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, long(qMax(1, (m_settings.ReadTimeoutMs + 999) / 1000)));
     curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 32768L);
     curl_easy_setopt(h, CURLOPT_UPLOAD_BUFFERSIZE, 32768L);
-    if (m_settings.MaxRedirects > 0) {
+    if (m_settings.MaxSendBytesPerSecond > 0)
+        curl_easy_setopt(h, CURLOPT_MAX_SEND_SPEED_LARGE, curl_off_t(m_settings.MaxSendBytesPerSecond));
+    if (m_settings.MaxReceiveBytesPerSecond > 0)
+        curl_easy_setopt(h, CURLOPT_MAX_RECV_SPEED_LARGE, curl_off_t(m_settings.MaxReceiveBytesPerSecond));
+    if (m_settings.MaxRedirects > 0 && request.FollowRedirects) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, long(m_settings.MaxRedirects));
         // A redirected POST stays a POST with its body.

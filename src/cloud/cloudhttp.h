@@ -30,6 +30,9 @@ struct CloudHttpSettings {
     int ReadTimeoutMs = 30000;
     // Redirections followed at most; 0 follows none.
     int MaxRedirects = 2;
+    // Transfer rates in bytes per second; 0 is unlimited.
+    qint64 MaxSendBytesPerSecond = 0;
+    qint64 MaxReceiveBytesPerSecond = 0;
 };
 
 // Progress of one body: bytes done and bytes in all. Setting `cancel` stops
@@ -55,6 +58,9 @@ struct CloudRequest {
     QIODevice *Sink = nullptr;
     CloudProgress OnUpload;
     CloudProgress OnDownload;
+    // Redirections of this request: the client's setting, or none (a
+    // reply such as 302 is then returned as it is).
+    bool FollowRedirects = true;
 };
 
 struct CloudReply {

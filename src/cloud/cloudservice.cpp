@@ -1,5 +1,7 @@
 #include "cloud/cloudservice.h"
 
+#include "options/options.h"
+
 namespace CloudServices {
 namespace {
 QString FromEnvironment(const char *name, const char *fallback)
@@ -85,6 +87,45 @@ QString DropboxContentUrl()
 QString DropboxAuthUrl()
 {
     return FromEnvironment("QV_DROPBOX_AUTH_URL", "https://www.dropbox.com");
+}
+
+QString GoogleAccountsUrl()
+{
+    return FromEnvironment("QV_GOOGLE_ACCOUNTS_URL", "https://accounts.google.com");
+}
+
+QString GoogleTokenUrl()
+{
+    if (!qEnvironmentVariable("QV_GOOGLE_ACCOUNTS_URL").trimmed().isEmpty())
+        return GoogleAccountsUrl() + QStringLiteral("/token");
+    return QStringLiteral("https://oauth2.googleapis.com/token");
+}
+
+QString GoogleApiUrl()
+{
+    return FromEnvironment("QV_GOOGLE_API_URL", "https://www.googleapis.com");
+}
+
+QString GoogleUploadUrl()
+{
+    return FromEnvironment("QV_GOOGLE_UPLOAD_URL", "https://www.googleapis.com");
+}
+
+QString MicrosoftLoginUrl()
+{
+    return FromEnvironment("QV_MICROSOFT_LOGIN_URL", "https://login.microsoftonline.com");
+}
+
+QString MicrosoftGraphUrl()
+{
+    return FromEnvironment("QV_MICROSOFT_GRAPH_URL", "https://graph.microsoft.com");
+}
+
+QString SessionExpiredText(CloudService service)
+{
+    QString text = Translate(QStringLiteral("The cloud session has expired. You have to authorize again. Open the Cloud Client, and "
+                             "choose \"%s\" in the dropdown menu of \"Connect\" button."));
+    return text.replace(QLatin1String("%s"), MenuName(service));
 }
 
 QString MissingCredentialsText(CloudService service)

@@ -28,6 +28,18 @@ quint16 RedirectPort(CloudService service);
 QString DropboxApiUrl();      // QV_DROPBOX_API_URL
 QString DropboxContentUrl();  // QV_DROPBOX_CONTENT_URL
 QString DropboxAuthUrl();     // QV_DROPBOX_AUTH_URL
+QString GoogleAccountsUrl();  // QV_GOOGLE_ACCOUNTS_URL (the sign-in page)
+// Google's token endpoint: "/token" on QV_GOOGLE_ACCOUNTS_URL when that is
+// set (one fake serves both), else Google's own token host.
+QString GoogleTokenUrl();
+QString GoogleApiUrl();       // QV_GOOGLE_API_URL
+QString GoogleUploadUrl();    // QV_GOOGLE_UPLOAD_URL
+QString MicrosoftLoginUrl();  // QV_MICROSOFT_LOGIN_URL
+QString MicrosoftGraphUrl();  // QV_MICROSOFT_GRAPH_URL
+
+// The job's answer when a service asks for an interactive sign-in: the
+// translated "The cloud session has expired..." text naming the service.
+QString SessionExpiredText(CloudService service);
 
 // The error text when the program holds no client id for `service`.
 QString MissingCredentialsText(CloudService service);

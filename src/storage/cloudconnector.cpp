@@ -70,6 +70,7 @@ StorageConnection CloudConnector::Connect(StorageHost &host)
     setup.refreshToken = RefreshTokenFile::Read(*service);
     setup.proxy = host.Options().proxy;
     setup.jobFolder = CloudStorageSession::ServicePath(jobFolder);
+    setup.wholeJobFolder = host.ReadsWholeJobFolder();
     // A job never signs in: the user does, in the cloud tools.
     const QString expired = CloudSessionExpiredText(host, *service);
     setup.authorizationNeeded = [expired] { throw QvError(expired); };

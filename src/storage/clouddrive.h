@@ -76,6 +76,10 @@ struct CloudDriveSetup {
     TProxyOptions proxy;
     // The job's folder as a service path ("/backups/Docs").
     QString jobFolder;
+    // The run reads the whole job folder (StorageHost::ReadsWholeJobFolder):
+    // a service that indexes its content learns all of it, else only the
+    // way to the job folder and the folder's own items.
+    bool wholeJobFolder = true;
     // Called when the client needs an interactive authorization, which a
     // job never does: it raises the session-expired message.
     std::function<void()> authorizationNeeded;

@@ -78,4 +78,17 @@ std::optional<TFTPAccount> JobStorageHost::FTPAccount(qint32 id) const
 TProxyOptions JobStorageHost::Proxy() const
 {
     return m_job.JobOptions.Proxy;
+bool JobStorageHost::ReadsWholeJobFolder() const
+{
+    switch (m_job.JobOperation.load()) {
+    case joBackup:
+        return !m_job.NewSubfolderIsCreatedForEachBackup;
+    case joRestore:
+        return true;
+    case joReadRestorePoints:
+    case joRename:
+    case joRemove:
+        return false;
+    }
+    return true;
 }

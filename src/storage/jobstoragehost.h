@@ -25,6 +25,7 @@ public:
     QString JobName() const override;
     std::optional<TFTPAccount> FTPAccount(qint32 id) const override;
     TProxyOptions Proxy() const override;
+    bool ReadsWholeJobFolder() const override;
 
 private:
     TJob &m_job;

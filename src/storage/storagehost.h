@@ -59,4 +59,9 @@ public:
     virtual std::optional<TFTPAccount> FTPAccount(qint32 id) const = 0;
     // The proxy of the job's options snapshot.
     virtual TProxyOptions Proxy() const = 0;
+    // Whether the run reads the whole of the job's folder (a restore, or a
+    // backup into one set), or only the folder's own items (a backup that
+    // makes a new subfolder, reading restore points, renaming, removing).
+    // A destination that must learn its content first learns that much.
+    virtual bool ReadsWholeJobFolder() const { return true; }
 };

@@ -159,16 +159,19 @@ TEST_F(CloudCliTest, CtrlCCancelsTheWait)
     EXPECT_FALSE(QFile::exists(RefreshTokenFile::Path(CloudService::Dropbox)));
 }
 
-TEST_F(CloudCliTest, SaysWhatIsMissingOrNotThereYet)
+TEST_F(CloudCliTest, SaysWhatIsMissing)
 {
     CliRun r = Cli({QStringLiteral("cloud"), QStringLiteral("login"), QStringLiteral("dropbox")});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Registering the program with a cloud service"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("quorvane-cli cloud credentials dropbox --client-id ID")));
     for (const char *service : {"google-drive", "onedrive"}) {
-        r = Cli({QStringLiteral("cloud"), QStringLiteral("ls"), QLatin1String(service)});
-        EXPECT_EQ(r.code, 1) << service;
-        EXPECT_TRUE(r.err.contains(QStringLiteral("is not available yet"))) << r.err.toStdString();
+        for (const char *word : {"ls", "login"}) {
+            r = Cli({QStringLiteral("cloud"), QLatin1String(word), QLatin1String(service)});
+            EXPECT_EQ(r.code, 1) << service;
+            EXPECT_TRUE(r.err.contains(QStringLiteral("quorvane-cli cloud credentials %1 --client-id ID").arg(QLatin1String(service))))
+                << r.err.toStdString();
+        }
     }
     r = Cli({QStringLiteral("cloud"), QStringLiteral("ls"), QStringLiteral("box")});
     EXPECT_EQ(r.code, 64);

@@ -338,6 +338,8 @@ TEST_P(BackupSetStateTest, AMissingFolderOfTheChainMakesAFullCopy)
 
 TEST_P(BackupSetStateTest, ANameTheDestinationRefusesSkipsThatEntryOnly)
 {
+    if (!Dest().RefusesNames())
+        return; // every name a source holds goes there
     // The default options: a destination that cannot be reached cancels
     // the run. A name it refuses is no such case.
     Options().Processing = TOptions().Processing;

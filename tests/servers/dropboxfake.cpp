@@ -120,10 +120,18 @@ bool Start(QString *error)
     const QString data = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Quorvane");
     QDir().mkpath(data);
     const QString trust = data + QStringLiteral("/trusted-certificates.pem");
-    if (!QFile::exists(trust) && !QFile::copy(f.ca.CaPath(), trust)) {
+    // Other fakes of the same program may have put their CAs there too.
+    QFile ca(f.ca.CaPath());
+    QFile out(trust);
+    if (!ca.open(QIODevice::ReadOnly) || !out.open(QIODevice::ReadWrite)) {
         if (error)
             *error = QStringLiteral("cannot trust the test CA in ") + trust;
         return false;
+    }
+    const QByteArray pem = ca.readAll();
+    if (!out.readAll().contains(pem.trimmed())) {
+        out.seek(out.size());
+        out.write("\n" + pem);
     }
     qputenv("QV_DROPBOX_API_URL", BaseUrl().toUtf8());
     qputenv("QV_DROPBOX_CONTENT_URL", BaseUrl().toUtf8());

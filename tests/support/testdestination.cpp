@@ -2,6 +2,7 @@
 
 #include "support/ftptestdestination.h"
 #include "support/dropboxtestdestination.h"
+#include "support/idcloudtestdestination.h"
 #include "support/localtestdestination.h"
 #include "support/smbtestdestination.h"
 
@@ -22,6 +23,8 @@ const Registration kRegistrations[] = {
     {"ftp", [] { return std::make_unique<FtpTestDestination>(false); }},
     {"ftps", [] { return std::make_unique<FtpTestDestination>(true); }},
     {"dropbox", [] { return std::make_unique<DropboxTestDestination>(); }},
+    {"gdrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::GoogleDrive); }},
+    {"onedrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::OneDrive); }},
 };
 
 } // namespace

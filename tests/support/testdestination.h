@@ -69,6 +69,9 @@ public:
     virtual QString UploadEvent() const { return QStringLiteral("Copying the file:"); }
     virtual QString RemoveTreeEvent() const { return QStringLiteral("Removing the full directory:"); }
 
+    // Whether the kind refuses some names a source may hold (Google Drive
+    // takes every name).
+    virtual bool RefusesNames() const { return true; }
     // A file name and a folder name (below "Data/") that the kind's
     // service refuses outright, when it has such names.
     virtual bool NamesItRefuses(QString *file, QString *folder) const
