@@ -78,6 +78,8 @@ std::optional<TFTPAccount> JobStorageHost::FTPAccount(qint32 id) const
 TProxyOptions JobStorageHost::Proxy() const
 {
     return m_job.JobOptions.Proxy;
+}
+
 bool JobStorageHost::ReadsWholeJobFolder() const
 {
     switch (m_job.JobOperation.load()) {

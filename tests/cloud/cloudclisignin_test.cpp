@@ -156,8 +156,11 @@ INSTANTIATE_TEST_SUITE_P(Services, CloudCliSignInTest,
                                                                                     : std::string("OneDrive");
                          });
 
-TEST_P(CloudCliSignInTest, AJobBacksUpToTheServiceAndRestores)
+TEST_P(CloudCliSignInTest, AJobToTheServiceIsRefusedWhileItIsNotOfferedAsADestination)
 {
+    // Signed in, the service lists and keeps files, but the program does not
+    // offer it as a destination yet: making a job for it says so and makes
+    // nothing.
     const Service s = GetParam();
     QStringList credentials{QStringLiteral("cloud"), QStringLiteral("credentials"), QLatin1String(s.word),
                             QStringLiteral("--client-id")};
@@ -170,31 +173,11 @@ TEST_P(CloudCliSignInTest, AJobBacksUpToTheServiceAndRestores)
 
     const QString source = TestEnv::Root() + QStringLiteral("/cli-src-") + QLatin1String(s.word);
     TestEnv::WriteFile(source + QStringLiteral("/a.txt"), "alpha");
-    TestEnv::WriteFile(source + QStringLiteral("/sub/b.txt"), "beta");
     const QString job = QStringLiteral("To ") + QLatin1String(s.word);
     r = Cli({QStringLiteral("create"), job, QStringLiteral("--source"), source, QStringLiteral("--to-cloud"),
              QLatin1String(s.word) + QStringLiteral(":/backups")});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    r = Cli({QStringLiteral("backup"), job});
-    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
-    // The job's folder holds the copy, in the service's own tree.
-    const QString jobFolder = s.fake().State().value(QStringLiteral("files_root")).toString() + QStringLiteral("/backups/") + job;
-    EXPECT_TRUE(QFileInfo::exists(jobFolder)) << jobFolder.toStdString();
-
-    const QString out = TestEnv::Root() + QStringLiteral("/cli-out-") + QLatin1String(s.word);
-    r = Cli({QStringLiteral("restore"), job, QStringLiteral("--latest"), QStringLiteral("--to"), out});
-    ASSERT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
-    QStringList restored;
-    for (const char *name : {"a.txt", "sub/b.txt"}) {
-        QFile f;
-        // The restore puts the source's folder below the target.
-        QDirIterator it(out, QStringList{QString::fromLatin1(name).section(QLatin1Char('/'), -1)}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        if (it.hasNext()) {
-            f.setFileName(it.next());
-            f.open(QIODevice::ReadOnly);
-            restored << QString::fromUtf8(f.readAll());
-        }
-    }
-    EXPECT_EQ(restored, (QStringList{"alpha", "beta"}));
+    EXPECT_EQ(r.code, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QLatin1String(s.menuName) + QStringLiteral(" is not available yet as a destination.")))
+        << r.err.toStdString();
+    EXPECT_FALSE(Cli({QStringLiteral("list")}).out.contains(job));
 }

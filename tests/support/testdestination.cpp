@@ -14,6 +14,9 @@ namespace {
 struct Registration {
     const char *kind;
     std::function<std::unique_ptr<TestDestination>()> make;
+    // The kind's destination is offered by the program, so every suite runs
+    // on it; the others are made only when asked for by name.
+    bool offered = true;
 };
 
 // One line per destination kind.
@@ -23,8 +26,8 @@ const Registration kRegistrations[] = {
     {"ftp", [] { return std::make_unique<FtpTestDestination>(false); }},
     {"ftps", [] { return std::make_unique<FtpTestDestination>(true); }},
     {"dropbox", [] { return std::make_unique<DropboxTestDestination>(); }},
-    {"gdrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::GoogleDrive); }},
-    {"onedrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::OneDrive); }},
+    {"gdrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::GoogleDrive); }, false},
+    {"onedrive", [] { return std::make_unique<IdCloudTestDestination>(CloudService::OneDrive); }, false},
 };
 
 } // namespace
@@ -41,8 +44,10 @@ std::unique_ptr<TestDestination> MakeTestDestination(const std::string &kind)
 std::vector<std::string> TestDestinationKinds()
 {
     std::vector<std::string> kinds;
-    for (const Registration &r : kRegistrations)
-        kinds.emplace_back(r.kind);
+    for (const Registration &r : kRegistrations) {
+        if (r.offered)
+            kinds.emplace_back(r.kind);
+    }
     return kinds;
 }
 

@@ -93,7 +93,8 @@ public:
 
 // A destination of the named kind; null for a kind the table does not know.
 std::unique_ptr<TestDestination> MakeTestDestination(const std::string &kind);
-// The kinds the table knows, for messages.
+// The kinds of the destinations the program offers: every suite runs on
+// each of them.
 std::vector<std::string> TestDestinationKinds();
 // The kind this test program runs against: QV_TEST_DESTINATION, "local"
 // when it is not set.
