@@ -651,31 +651,12 @@ QString AppsBackupRun::Summary()
 
 void AppsBackupRun::Finish(const QString &finalLine)
 {
-    m_job.AddRawLineToLog(finalLine);
-    m_job.AddToLog(T(QStringLiteral("Removing the temporary files.")));
-    m_job.DeleteTempFiles();
-    m_job.DisconnectFromStorage();
-    m_job.SaveRunLog(TJob::RunStamp(m_stamp));
-    m_job.LastJobResult.EndTime = Clock::NowAsDouble();
-    if (!AppState::ApplicationClosing)
-        m_job.SaveLocalJobFile(m_job.LocalJobFilePath());
-    SendRunReportIfWanted(m_job, finalLine, m_job.LastJobResult.Cancelled);
-    m_job.JobStatus.store(jsNone);
+    FinishBackup(finalLine, m_stamp);
 }
 
 void AppsBackupRun::NotConnected()
 {
-    m_job.AddToLog(T(QStringLiteral("Backup is cancelled.")));
-    m_job.AddEventtoBackupHistory(T(QStringLiteral("Backup is cancelled.")) + QLatin1Char(' ') + m_connectError, false);
-    AddEvent(FillPercentS(T(QStringLiteral("\"%s\" backup is cancelled:")), {m_job.stJobName}) + QLatin1Char(' ')
-             + m_connectError);
-    m_job.SaveRunLog(TJob::RunStamp(m_stamp));
-    m_job.LastJobResult.Cancelled = true;
-    m_job.LastJobResult.EndTime = Clock::NowAsDouble();
-    if (!AppState::ApplicationClosing)
-        m_job.SaveLocalJobFile(m_job.LocalJobFilePath());
-    SendConnectionFailureReport(m_job, TimedLine(T(QStringLiteral("ERROR:")) + QLatin1Char(' ') + m_connectError));
-    m_job.JobStatus.store(jsNone);
+    EndBackupNotConnected(m_connectError, m_stamp);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // the options snapshot the run took at its start.
 #include "jobs/job.h"
 
+#include <QDateTime>
 #include <QString>
 
 class JobRunSteps {
@@ -20,6 +21,15 @@ protected:
     bool Proceed();
     // How often an operation on an unreachable destination is tried again.
     int Retries() const;
+
+    // The end of a backup of any kind, started at `stamp`: `finalLine` (when
+    // not empty) closes the log, the temporary files go, the destination is
+    // disconnected, the log and the local job file are saved, the report
+    // goes out when the options ask for it, and the job is idle again.
+    void FinishBackup(const QString &finalLine, const QDateTime &stamp);
+    // A backup whose destination could not be connected: nothing there was
+    // touched; the run is recorded as cancelled with the reason.
+    void EndBackupNotConnected(const QString &connectError, const QDateTime &stamp);
 
 private:
     TJob &m_runJob;

@@ -666,36 +666,15 @@ QString BackupRun::Summary()
 
 void BackupRun::Finish(const QString &finalLine)
 {
-    m_job.AddRawLineToLog(finalLine);
-    // 16.
-    m_job.AddToLog(T(QStringLiteral("Removing the temporary files.")));
-    m_job.DeleteTempFiles();
-    m_job.DisconnectFromStorage();
-    m_job.SaveRunLog(TJob::RunStamp(m_stamp));
+    // The archiver lets go of its temporary archive before the temporary
+    // files go.
     m_job.Archiver.reset();
-    m_job.LastJobResult.EndTime = Clock::NowAsDouble();
-    if (!AppState::ApplicationClosing)
-        m_job.SaveLocalJobFile(m_job.LocalJobFilePath());
-    SendRunReportIfWanted(m_job, finalLine, m_job.LastJobResult.Cancelled);
-    // 18.
-    m_job.JobStatus.store(jsNone);
+    FinishBackup(finalLine, m_stamp);
 }
 
 void BackupRun::NotConnected()
 {
-    // 17. Nothing at the destination was touched.
-    m_job.AddToLog(T(QStringLiteral("Backup is cancelled.")));
-    m_job.AddEventtoBackupHistory(T(QStringLiteral("Backup is cancelled.")) + QLatin1Char(' ') + m_connectError, false);
-    AddEvent(FillPercentS(T(QStringLiteral("\"%s\" backup is cancelled:")), {m_job.stJobName}) + QLatin1Char(' ')
-             + m_connectError);
-    m_job.SaveRunLog(TJob::RunStamp(m_stamp));
-    m_job.LastJobResult.Cancelled = true;
-    m_job.LastJobResult.EndTime = Clock::NowAsDouble();
-    if (!AppState::ApplicationClosing)
-        m_job.SaveLocalJobFile(m_job.LocalJobFilePath());
-    SendConnectionFailureReport(m_job, TimedLine(T(QStringLiteral("ERROR:")) + QLatin1Char(' ') + m_connectError));
-    // 18.
-    m_job.JobStatus.store(jsNone);
+    EndBackupNotConnected(m_connectError, m_stamp);
 }
 
 } // namespace
