@@ -280,14 +280,14 @@ void readDestination(const CreateOptions &o, TDestinationSettings &d, QStringLis
         usage(QStringLiteral("The options --user and --password belong to --to-smb."));
     if (o.toCloud) {
         // "SERVICE" or "SERVICE:/subfolder".
-        const QString spec = *o.toCloud;
-        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
-        const QString word = (colon < 0 ? spec : spec.left(colon)).trimmed();
+        const QString given = *o.toCloud;
+        const qsizetype colon = given.indexOf(QLatin1Char(':'));
+        const QString word = (colon < 0 ? given : given.left(colon)).trimmed();
         const std::optional<CloudService> service = CloudServices::FromWord(word);
         if (!service)
             usage(QStringLiteral("The option --to-cloud needs a service (dropbox, google-drive or onedrive) and a "
-                                 "subfolder, as SERVICE:/subfolder, not \"%1\".").arg(spec));
-        QString subfolder = colon < 0 ? QString() : spec.mid(colon + 1).trimmed();
+                                 "subfolder, as SERVICE:/subfolder, not \"%1\".").arg(given));
+        QString subfolder = colon < 0 ? QString() : given.mid(colon + 1).trimmed();
         const QString problem = FtpSubfolderError(subfolder);
         if (!problem.isEmpty())
             usage(QStringLiteral("--to-cloud: ") + problem);
@@ -299,14 +299,14 @@ void readDestination(const CreateOptions &o, TDestinationSettings &d, QStringLis
     } else if (o.toFtp) {
         // "ID" or "ID:/subfolder"; the account itself is looked up once the
         // options are loaded (FtpAccountOfJob).
-        const QString spec = *o.toFtp;
-        const qsizetype colon = spec.indexOf(QLatin1Char(':'));
+        const QString given = *o.toFtp;
+        const qsizetype colon = given.indexOf(QLatin1Char(':'));
         bool ok = false;
-        const int id = (colon < 0 ? spec : spec.left(colon)).trimmed().toInt(&ok);
+        const int id = (colon < 0 ? given : given.left(colon)).trimmed().toInt(&ok);
         if (!ok || id < 1)
             usage(QStringLiteral("The option --to-ftp needs an account ID and a subfolder, as ID:/subfolder (\"quorvane-cli "
-                                 "ftp-account list\" shows the IDs), not \"%1\".").arg(spec));
-        const QString subfolder = colon < 0 ? QString() : spec.mid(colon + 1);
+                                 "ftp-account list\" shows the IDs), not \"%1\".").arg(given));
+        const QString subfolder = colon < 0 ? QString() : given.mid(colon + 1);
         const QString problem = FtpSubfolderError(subfolder);
         if (!problem.isEmpty())
             usage(QStringLiteral("--to-ftp: ") + problem);

@@ -91,8 +91,8 @@ def silent(host, port):
 def main():
     spool, cert, key, user, password = sys.argv[1:6]
     controllers = []
-    for spec in sys.argv[6:]:
-        name, mode, host, port, auth = spec.split(":")
+    for entry in sys.argv[6:]:
+        name, mode, host, port, auth = entry.split(":")
         port = int(port)
         if mode == "silent":
             silent(host, port)

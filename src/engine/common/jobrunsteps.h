@@ -22,6 +22,10 @@ protected:
     // How often an operation on an unreachable destination is tried again.
     int Retries() const;
 
+    // The final line of a backup that copies files (cancelled, or finished
+    // with errors, warnings or neither, the files copied and their size),
+    // also given to the Events list and the history.
+    QString FilesBackupSummary();
     // The end of a backup of any kind, started at `stamp`: `finalLine` (when
     // not empty) closes the log, the temporary files go, the destination is
     // disconnected, the log and the local job file are saved, the report

@@ -640,28 +640,7 @@ bool BackupRun::UploadJobFile()
 
 QString BackupRun::Summary()
 {
-    if (Cancelling()) {
-        m_job.AddEventtoBackupHistory(T(QStringLiteral("Backup is cancelled.")), false);
-        AddEvent(FillPercentS(T(QStringLiteral("\"%s\" backup is cancelled.")), {m_job.stJobName}));
-        m_job.LastJobResult.Cancelled = true;
-        return TimedLine(T(QStringLiteral("Backup is cancelled.")));
-    }
-    const qint64 files = m_job.CurrentBackupFilesProcessed.load();
-    const QString sizeText = files >= 1 ? QLatin1Char(' ') + T(QStringLiteral("Total size of the files:")) + QLatin1Char(' ')
-                                              + FormatByteSize(m_job.CurrentBackupSize.load())
-                                        : QString();
-    const RunOutcomeTexts outcome =
-        ByRunOutcome(m_job,
-                     {QStringLiteral("Backup job \"%s\" is finished with errors. Files copied: %s."),
-                      QStringLiteral("Backup job is finished with errors.")},
-                     {QStringLiteral("Backup job \"%s\" is finished with warnings. Files copied: %s."),
-                      QStringLiteral("Backup job is finished with warnings.")},
-                     {QStringLiteral("Backup job \"%s\" is finished. Files copied: %s."),
-                      QStringLiteral("Backup job is finished.")});
-    const QString message = FillPercentS(T(outcome.pattern) + sizeText, {m_job.stJobName, QString::number(files)});
-    AddEvent(message);
-    m_job.AddEventtoBackupHistory(T(outcome.history), false);
-    return TimedLine(message);
+    return FilesBackupSummary();
 }
 
 void BackupRun::Finish(const QString &finalLine)

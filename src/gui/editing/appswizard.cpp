@@ -4,7 +4,7 @@
 #include "gui/common/messagedialog.h"
 #include "gui/common/modalrun.h"
 #include "gui/editing/wizarddestination.h"
-#include "gui/editing/wizardschedule.h"
+#include "gui/editing/schedulepage.h"
 #include "jobs/jobkinds.h"
 #include "jobs/jobtext.h"
 #include "options/options.h"
@@ -53,7 +53,7 @@ TfrmWizard_AppsDataBackup::TfrmWizard_AppsDataBackup(QWidget *parent) : QDialog(
     sourcesLayout->addWidget(m_lbTotal);
     m_destination = new TWizardDestinationPage(m_pages);
     m_destination->setObjectName(QStringLiteral("cardWizard_Destination"));
-    m_schedule = new TWizardSchedulePage(m_pages);
+    m_schedule = new TSchedulePage(m_pages);
     m_schedule->setObjectName(QStringLiteral("cardWizard_Scheduler"));
     m_pages->addWidget(sources);
     m_pages->addWidget(m_destination);

@@ -16,7 +16,7 @@ class QToolButton;
 class QTreeWidget;
 class TJob_AppsData;
 class TWizardDestinationPage;
-class TWizardSchedulePage;
+class TSchedulePage;
 
 class TfrmWizard_AppsDataBackup : public QDialog {
     Q_OBJECT
@@ -52,7 +52,7 @@ private:
     QTreeWidget *m_tree;
     QLabel *m_lbTotal;
     TWizardDestinationPage *m_destination;
-    TWizardSchedulePage *m_schedule;
+    TSchedulePage *m_schedule;
     QPushButton *btBack;
     QPushButton *btNext;
     QPushButton *btCancel;

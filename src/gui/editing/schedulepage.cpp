@@ -195,6 +195,10 @@ void TSchedulePage::addTime()
 {
     TfrmAddTime dialog(this);
     dialog.SetTime(m_addTime);
+    dialog.adjustSize();
+    // Right-aligned under the button.
+    const QPoint below = btAddTime->mapToGlobal(QPoint(btAddTime->width(), btAddTime->height()));
+    dialog.move(below.x() - dialog.width(), below.y());
     if (ExecModal(dialog) != 1)
         return;
     m_addTime = dialog.Time();

@@ -1,6 +1,7 @@
 #pragma once
-// The schedule page of the smaller wizards ("When to start backup?"): days
-// of the week or of the month, the timetable, catch-up and shut-down, with
+// The schedule page of the drive image and application data wizards ("When
+// to start backup?"): days of the week or of the month, the timetable,
+// catch-up and shut-down, with
 // the files wizard's rules (one kind of days at a time; the lists and
 // options enabled only while a kind of days is checked).
 #include "jobs/jobtypes.h"

@@ -213,9 +213,9 @@ std::unique_ptr<TargetFs> OpenLocalTarget(const std::string &folder, std::string
     return std::make_unique<LocalTarget>(root == "/" ? std::string() : root);
 }
 
-std::string NetworkUrlOf(const std::string &spec)
+std::string NetworkUrlOf(const std::string &location)
 {
-    std::string s = spec;
+    std::string s = location;
     if (s.rfind("smb://", 0) == 0)
         return s;
     if (s.rfind("\\\\", 0) == 0 || s.rfind("//", 0) == 0) {
@@ -228,13 +228,13 @@ std::string NetworkUrlOf(const std::string &spec)
     return std::string();
 }
 
-std::unique_ptr<TargetFs> OpenTarget(const std::string &spec, const TargetCredentials &credentials, std::string *error,
+std::unique_ptr<TargetFs> OpenTarget(const std::string &location, const TargetCredentials &credentials, std::string *error,
                                      bool *missing)
 {
     if (missing)
         *missing = false;
-    const std::string url = NetworkUrlOf(spec);
+    const std::string url = NetworkUrlOf(location);
     if (!url.empty())
         return OpenSmbTarget(url, credentials, error, missing);
-    return OpenLocalTarget(spec, error, missing);
+    return OpenLocalTarget(location, error, missing);
 }

@@ -46,16 +46,16 @@ struct TargetCredentials {
     std::string password;
 };
 
-// The target for `spec`: a network path (\\server\share\dir, //server/share/dir
+// The target for `location`: a network path (\\server\share\dir, //server/share/dir
 // or smb://server[:port]/share/dir) or a local folder, which must exist.
 // `missing`, when given, is set when the only fault is that the folder does
 // not exist (a target that holds no versions yet).
-std::unique_ptr<TargetFs> OpenTarget(const std::string &spec, const TargetCredentials &credentials, std::string *error,
+std::unique_ptr<TargetFs> OpenTarget(const std::string &location, const TargetCredentials &credentials, std::string *error,
                                      bool *missing = nullptr);
 
 std::unique_ptr<TargetFs> OpenLocalTarget(const std::string &folder, std::string *error, bool *missing = nullptr);
 // `url` is smb://server[:port]/share[/dir...].
 std::unique_ptr<TargetFs> OpenSmbTarget(const std::string &url, const TargetCredentials &credentials, std::string *error,
                                         bool *missing = nullptr);
-// The smb:// form of a network path; empty when `spec` is not one.
-std::string NetworkUrlOf(const std::string &spec);
+// The smb:// form of a network path; empty when `location` is not one.
+std::string NetworkUrlOf(const std::string &location);

@@ -57,8 +57,8 @@ bool credentialsOf(const ToolArgs &args, TargetCredentials *out)
 // that does not exist: it holds no versions.
 std::unique_ptr<TargetFs> openTarget(const ToolArgs &args, bool *missing = nullptr)
 {
-    const std::string spec = args.value("backuptarget");
-    if (spec.empty()) {
+    const std::string location = args.value("backuptarget");
+    if (location.empty()) {
         Console::Error("The backup storage location is missing (-backupTarget).");
         return nullptr;
     }
@@ -67,7 +67,7 @@ std::unique_ptr<TargetFs> openTarget(const ToolArgs &args, bool *missing = nullp
         return nullptr;
     std::string error;
     bool absent = false;
-    auto target = OpenTarget(spec, credentials, &error, &absent);
+    auto target = OpenTarget(location, credentials, &error, &absent);
     if (missing)
         *missing = absent;
     if (!target && !(missing && absent))
